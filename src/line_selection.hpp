@@ -1,0 +1,67 @@
+// Choosing one line at random in a single pass: the 15-bit generator and
+// the rule that decides whether a line replaces the one chosen so far.
+#ifndef TAZBEL_LINE_SELECTION_HPP
+#define TAZBEL_LINE_SELECTION_HPP
+
+#include <stdint.h>
+
+namespace tazbel {
+
+// The largest value a draw can take (not the number of values it can take:
+// the rule below divides by it and keeps that bias on purpose).
+constexpr uint32_t selection_limit = 32767;
+
+// The classic DOS C library generator: a 32-bit linear congruential state,
+// of which each draw returns bits 16 to 30.
+class generator {
+public:
+    static constexpr uint32_t multiplier = 22695477; // 0x015A4E35
+    static constexpr uint32_t increment = 1;
+
+    void seed(uint16_t seed) { state = seed; }
+
+    uint16_t draw()
+    {
+        state = state * multiplier + increment;
+        return static_cast<uint16_t>((state >> 16) & 0x7FFF);
+    }
+
+private:
+    uint32_t state = 1;
+};
+
+// The seed is the 16-bit wrap-around sum of both halves of the calendar time
+// and the process number.
+uint16_t seed_from(uint32_t calendar_time, uint16_t process_number);
+
+// Whether the line_number-th line is taken with this draw: when
+// draw < 32767.0 / line_number, in the exact integer form of that test.
+// The first line is always taken, so a file with lines always prints one.
+bool is_taken(uint16_t draw, uint64_t line_number);
+
+// Copies a NUL-terminated line, up to and including its NUL.
+void copy_line(char* to, const char* from);
+
+// Offers every line, in order, to the selection; each offer costs one draw.
+class line_selection {
+public:
+    explicit line_selection(generator& source) : source(source) {}
+
+    // Judges the next line and copies it into chosen when it is taken.
+    void offer(const char* line, char* chosen)
+    {
+        if (is_taken(source.draw(), line_count))
+            copy_line(chosen, line);
+        ++line_count;
+    }
+
+    uint64_t lines_offered() const { return line_count - 1; }
+
+private:
+    generator& source;
+    uint64_t line_count = 1; // the number of the line being judged
+};
+
+} // namespace tazbel
+
+#endif

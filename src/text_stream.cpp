@@ -1,0 +1,128 @@
+#include "text_stream.hpp"
+
+namespace tazbel {
+
+text_reader::text_reader(platform& system, unsigned char* buffer, size_t size)
+    : system(system), buffer(buffer), size(size - size % block_size)
+{
+}
+
+void text_reader::refill()
+{
+    filled = 0;
+    next = 0;
+    // Fill the whole buffer, however the system splits the reads (a pipe
+    // gives what it has), so that blocks keep their places in the file.
+    while (filled < size) {
+        long count = system.read_data(buffer + filled, size - filled);
+        if (count == 0) {
+            file_ended = true;
+            return;
+        }
+        if (count < 0) {
+            // The block the failure cut short is not delivered.
+            read_failed = true;
+            filled -= filled % block_size;
+            return;
+        }
+        filled += static_cast<size_t>(count);
+    }
+}
+
+text_reader::block_result text_reader::next_block()
+{
+    for (;;) {
+        if (next == filled) {
+            if (read_failed)
+                return block_result::error;
+            if (file_ended)
+                return block_result::end;
+            refill();
+            continue;
+        }
+        size_t start = next;
+        size_t stop = filled - start < block_size ? filled : start + block_size;
+        next = stop;
+
+        // Drop every CR and stop at a mark, compacting the block in place.
+        size_t kept = start;
+        bool marked = false;
+        for (size_t i = start; i < stop; ++i) {
+            unsigned char byte = buffer[i];
+            if (byte == static_cast<unsigned char>(end_of_file_mark)) {
+                marked = true;
+                break;
+            }
+            if (byte != static_cast<unsigned char>(carriage_return))
+                buffer[kept++] = byte;
+        }
+        if (kept > start) {
+            cursor = start;
+            decoded_end = kept;
+            return block_result::bytes;
+        }
+        // The mark does not stay: the next read takes the next block as
+        // text again, as DOS did.  A block of only CRs is skipped.
+        if (marked)
+            return block_result::end;
+    }
+}
+
+read_result text_reader::read_line(char* line, size_t capacity)
+{
+    size_t limit = capacity - 1;
+    size_t stored = 0;
+    while (stored < limit) {
+        if (cursor == decoded_end) {
+            block_result result = next_block();
+            if (result == block_result::error)
+                return read_result::error;
+            if (result == block_result::end) {
+                if (stored == 0)
+                    return read_result::end;
+                break;
+            }
+        }
+        size_t available = decoded_end - cursor;
+        size_t wanted = limit - stored;
+        size_t count = available < wanted ? available : wanted;
+        bool complete = false;
+        for (size_t i = 0; i < count; ++i) {
+            char byte = static_cast<char>(buffer[cursor + i]);
+            line[stored++] = byte;
+            if (byte == line_feed) {
+                count = i + 1;
+                complete = true;
+                break;
+            }
+        }
+        cursor += count;
+        if (complete)
+            break;
+    }
+    line[stored] = '\0';
+    return read_result::line;
+}
+
+bool text_writer::write(const char* text)
+{
+    for (; *text != '\0'; ++text) {
+        // Room for a CR LF pair.
+        if (used + 2 > sizeof buffer)
+            flush();
+        if (*text == line_feed)
+            buffer[used++] = carriage_return;
+        buffer[used++] = *text;
+    }
+    return !failed;
+}
+
+bool text_writer::flush()
+{
+    if (used > 0 && !failed && !system.write_output(buffer, used))
+        failed = true;
+    used = 0;
+    return !failed;
+}
+
+} // namespace tazbel

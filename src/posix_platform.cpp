@@ -1,0 +1,95 @@
+// The program on POSIX systems: the entry, and the system services the core
+// asks for, over plain file descriptors.
+#include <errno.h>
+#include <fcntl.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "platform.hpp"
+#include "tazbel.hpp"
+
+namespace {
+
+class posix_platform final : public tazbel::platform {
+public:
+    bool open_data(const char* name) override
+    {
+        do
+            data = open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        while (data < 0 && errno == EINTR);
+        if (data < 0)
+            return false;
+        // DOS cannot open a folder as a file; neither does this program.
+        struct stat status;
+        if (fstat(data, &status) == 0 && S_ISDIR(status.st_mode)) {
+            close(data);
+            data = -1;
+            return false;
+        }
+        return true;
+    }
+
+    long read_data(unsigned char* buffer, size_t size) override
+    {
+        ssize_t count;
+        do
+            count = read(data, buffer, size);
+        while (count < 0 && errno == EINTR);
+        if (count < 0)
+            failure = errno;
+        return static_cast<long>(count);
+    }
+
+    bool write_output(const char* bytes, size_t count) override
+    {
+        return write_all(STDOUT_FILENO, bytes, count);
+    }
+
+    bool write_error(const char* bytes, size_t count) override
+    {
+        return write_all(STDERR_FILENO, bytes, count);
+    }
+
+    const char* error_text() override { return strerror(failure); }
+
+    uint32_t calendar_time() override
+    {
+        return static_cast<uint32_t>(time(nullptr));
+    }
+
+    uint16_t process_number() override
+    {
+        return static_cast<uint16_t>(getpid());
+    }
+
+private:
+    bool write_all(int descriptor, const char* bytes, size_t count)
+    {
+        while (count > 0) {
+            ssize_t written = write(descriptor, bytes, count);
+            if (written < 0) {
+                if (errno == EINTR)
+                    continue;
+                failure = errno;
+                return false;
+            }
+            bytes += written;
+            count -= static_cast<size_t>(written);
+        }
+        return true;
+    }
+
+    int data = -1;
+    int failure = 0;
+};
+
+} // namespace
+
+// Arguments are ignored: the program has no options.
+int main()
+{
+    static posix_platform system;
+    return tazbel::run(system);
+}

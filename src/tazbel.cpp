@@ -1,0 +1,89 @@
+// tazbel: print one line picked at random from "tazbel.dat".
+//
+// The file is read once; every line may replace the line chosen so far, the
+// k-th with a chance of about one in k, so no line count is needed ahead.
+#include "tazbel.hpp"
+
+#include "line_selection.hpp"
+#include "text_stream.hpp"
+
+#ifndef TAZBEL_VERSION
+#error "TAZBEL_VERSION must name the program's version"
+#endif
+
+#ifndef TAZBEL_READ_BLOCKS
+#define TAZBEL_READ_BLOCKS 256
+#endif
+
+namespace tazbel {
+
+// The identification string that what(1) and strings(1) look for.
+[[gnu::used]] extern const char identification[] = "@(#)tazbel " TAZBEL_VERSION;
+
+namespace {
+
+// A line of up to 499 bytes and its NUL; longer lines are read in pieces.
+constexpr size_t line_capacity = 500;
+constexpr size_t read_size = TAZBEL_READ_BLOCKS * block_size;
+
+// The original's only diagnostic, kept word for word, on standard output.
+constexpr const char open_failure[] = "Memory fault -- core dumped\n";
+
+char line[line_capacity];
+char chosen[line_capacity];
+unsigned char data[read_size];
+generator draws;
+
+size_t length(const char* text)
+{
+    size_t count = 0;
+    while (text[count] != '\0')
+        ++count;
+    return count;
+}
+
+// Writes "tazbel: subject: reason" and a newline to the error stream.
+void report(platform& system, const char* subject, const char* reason)
+{
+    const char* parts[] = {"tazbel: ", subject, ": ", reason, "\n"};
+    for (const char* part : parts)
+        system.write_error(part, length(part));
+}
+
+int finish(platform& system, text_writer& output, int status)
+{
+    if (!output.flush()) {
+        report(system, "write error", system.error_text());
+        return 1;
+    }
+    return status;
+}
+
+} // namespace
+
+int run(platform& system)
+{
+    text_writer output(system);
+    if (!system.open_data(data_file_name)) {
+        output.write(open_failure);
+        return finish(system, output, 1);
+    }
+
+    draws.seed(seed_from(system.calendar_time(), system.process_number()));
+    line_selection selection(draws);
+    text_reader input(system, data, sizeof data);
+    chosen[0] = '\0';
+
+    read_result result;
+    while ((result = input.read_line(line, sizeof line)) == read_result::line)
+        selection.offer(line, chosen);
+    if (result == read_result::error) {
+        report(system, data_file_name, system.error_text());
+        return 1;
+    }
+
+    output.write(chosen);
+    return finish(system, output, 0);
+}
+
+} // namespace tazbel

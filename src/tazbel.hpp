@@ -1,0 +1,16 @@
+// tazbel: print one line picked at random from the data file.
+#ifndef TAZBEL_TAZBEL_HPP
+#define TAZBEL_TAZBEL_HPP
+
+#include "platform.hpp"
+
+namespace tazbel {
+
+constexpr const char data_file_name[] = "tazbel.dat";
+
+// The program's whole run on the given system; returns the exit status.
+int run(platform& system);
+
+} // namespace tazbel
+
+#endif

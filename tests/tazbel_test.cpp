@@ -1,0 +1,129 @@
+#include "tazbel.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "memory_platform.hpp"
+
+using namespace tazbel;
+using tazbel::testing::memory_platform;
+
+namespace {
+
+std::string repeat(char byte, size_t count) { return std::string(count, byte); }
+
+std::string numbered_lines(int count, const char* line_end = "\n")
+{
+    std::string text;
+    for (int k = 1; k <= count; ++k)
+        text += "line " + std::to_string(k) + line_end;
+    return text;
+}
+
+TEST(run, prints_the_chosen_line_with_dos_line_ends)
+{
+    struct {
+        const char* name;
+        uint16_t seed;
+        std::string data;
+        std::string output;
+    } cases[] = {
+        {"empty file", 1, "", ""},
+        {"one letter", 1, "a\n", "a\r\n"},
+        {"first draw refuses, first line still taken", 3501, "a\n", "a\r\n"},
+        {"ten lines, only the first taken", 7002, numbered_lines(10), "line 1\r\n"},
+        {"five lines, seed 1", 1, numbered_lines(5), "line 4\r\n"},
+        {"five lines, seed 12345", 12345, numbered_lines(5), "line 3\r\n"},
+        {"draw equal to the quotient is refused", 29969, numbered_lines(7), "line 6\r\n"},
+        {"CR LF file", 1, numbered_lines(5, "\r\n"), "line 4\r\n"},
+        {"last line without LF", 1, "1\n2\n3\n4", "4"},
+        {"499 bytes and LF: the LF alone is a line", 1, repeat('x', 499) + "\n", "\r\n"},
+        {"998 bytes and LF: pieces of 499", 1, repeat('x', 998) + "\n", repeat('x', 499)},
+        {"NUL ends the printed line", 1, std::string("ab\0cd\n", 6), "ab"},
+        {"0xFF is ordinary", 1, "\xFF\n", "\xFF\r\n"},
+        {"mark as first byte", 1, "\x1A" "a\n", ""},
+        {"mark after the last line", 1, numbered_lines(5) + "\x1A", "line 4\r\n"},
+    };
+    for (const auto& c : cases) {
+        auto system = memory_platform::seeded(c.seed, c.data);
+        EXPECT_EQ(run(system), 0) << c.name;
+        EXPECT_EQ(system.output, c.output) << c.name;
+        EXPECT_EQ(system.errors, "") << c.name;
+        EXPECT_EQ(system.opened_name, "tazbel.dat") << c.name;
+    }
+}
+
+TEST(run, seeds_from_both_halves_of_the_clock_and_the_process_number)
+{
+    std::string data = numbered_lines(50);
+    auto expected = memory_platform::seeded(12345, data);
+    run(expected);
+    memory_platform system(data);
+    system.clock = 0x1000'2000; // 0x1000 + 0x2000 + 0x0039 = 12345
+    system.process = 12345 - 0x3000;
+    run(system);
+    EXPECT_EQ(system.output, expected.output);
+}
+
+TEST(run, cr_lf_and_lf_files_choose_the_same_line)
+{
+    for (uint16_t seed = 0; seed < 300; ++seed) {
+        auto unix_file = memory_platform::seeded(seed, numbered_lines(40));
+        auto dos_file = memory_platform::seeded(seed, numbered_lines(40, "\r\n"));
+        run(unix_file);
+        run(dos_file);
+        ASSERT_EQ(dos_file.output, unix_file.output) << "seed " << seed;
+    }
+}
+
+TEST(run, every_run_starts_with_nothing_chosen)
+{
+    auto first = memory_platform::seeded(1, "a\n");
+    run(first);
+    auto second = memory_platform::seeded(1, "");
+    EXPECT_EQ(run(second), 0);
+    EXPECT_EQ(second.output, "");
+}
+
+TEST(run, reads_a_large_file_once_in_order)
+{
+    std::string data = numbered_lines(100000);
+    auto system = memory_platform::seeded(4242, data);
+    system.largest_read = 4093; // a pipe's uneven reads
+    EXPECT_EQ(run(system), 0);
+    EXPECT_EQ(system.position, data.size());
+    ASSERT_GE(system.output.size(), 2u);
+    EXPECT_EQ(system.output.substr(0, 5), "line ");
+    EXPECT_NE(data.find(system.output.substr(0, system.output.size() - 2) + "\n"), std::string::npos);
+}
+
+TEST(run, failures)
+{
+    struct {
+        const char* name;
+        bool openable;
+        size_t fail_at;
+        bool output_fails;
+        std::string output;
+        std::string errors;
+    } cases[] = {
+        {"data file cannot be opened", false, size_t(-1), false, "Memory fault -- core dumped\r\n", ""},
+        {"cannot open, cannot write", false, size_t(-1), true, "",
+         "tazbel: write error: No space left on device\n"},
+        {"read error at once", true, 0, false, "", "tazbel: tazbel.dat: Input/output error\n"},
+        {"read error after lines", true, 6, false, "", "tazbel: tazbel.dat: Input/output error\n"},
+        {"write error", true, size_t(-1), true, "", "tazbel: write error: No space left on device\n"},
+    };
+    for (const auto& c : cases) {
+        auto system = memory_platform::seeded(1, "a\nb\nc\n");
+        system.openable = c.openable;
+        system.fail_at = c.fail_at;
+        system.output_fails = c.output_fails;
+        EXPECT_EQ(run(system), 1) << c.name;
+        EXPECT_EQ(system.output, c.output) << c.name;
+        EXPECT_EQ(system.errors, c.errors) << c.name;
+    }
+}
+
+} // namespace

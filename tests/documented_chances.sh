@@ -1,0 +1,26 @@
+#!/bin/sh
+# The chances table in each document matches what tazbel-chances prints:
+# every row of its output is a row of the document, once thousands
+# separators, table bars, roff escapes and spacing are set aside.
+tool=$1
+shift
+
+cells() {
+    sed -e 's/\\-/-/g' -e 's/,//g' -e 's/|/ /g' -e 's/[[:space:]][[:space:]]*/ /g' \
+        -e 's/^ //' -e 's/ $//' "$@"
+}
+
+rows=$("$tool") || exit 1
+rows=$(printf '%s\n' "$rows" | tail -n +2 | cells)
+[ -n "$rows" ] || { echo "$tool printed no rows"; exit 1; }
+status=0
+for document in "$@"; do
+    text=$(cells "$document")
+    printf '%s\n' "$rows" | while read -r row; do
+        printf '%s\n' "$text" | grep -qxF "$row" || {
+            echo "$document: no row \"$row\""
+            exit 1
+        }
+    done || status=1
+done
+exit $status

@@ -214,6 +214,11 @@ TEST(dos_program, prints_a_line_or_the_failure_message)
     EXPECT_NE(lines.find(pick.output), std::string::npos) << pick.output;
 }
 
+TEST(dos_program, carries_its_identification)
+{
+    EXPECT_NE(read_file(TAZBEL_COM).find("@(#)tazbel " TAZBEL_VERSION), std::string::npos);
+}
+
 // A DOS clock fixed through faketime, and how far behind UTC it is there.
 struct fixed_clock {
     const char* name;

@@ -81,15 +81,7 @@ public:
 
     long read_data(unsigned char* buffer, size_t size) override
     {
-        registers r = request(read_file);
-        r.bx = data;
-        r.cx = static_cast<uint16_t>(size < largest_transfer ? size : largest_transfer);
-        r.dx = offset_of(buffer);
-        if (!call_dos(r)) {
-            failure = error_message(r.ax);
-            return -1;
-        }
-        return r.ax;
+        return transfer(read_file, data, buffer, size);
     }
 
     bool write_output(const char* bytes, size_t count) override
@@ -147,23 +139,32 @@ public:
     }
 
 private:
+    // Reads or writes through a handle: the count DOS moved, or -1.
+    long transfer(dos_function function, uint16_t handle, const void* buffer, size_t count)
+    {
+        registers r = request(function);
+        r.bx = handle;
+        r.cx = static_cast<uint16_t>(count < largest_transfer ? count : largest_transfer);
+        r.dx = offset_of(buffer);
+        if (!call_dos(r)) {
+            failure = error_message(r.ax);
+            return -1;
+        }
+        return r.ax;
+    }
+
     bool write_all(uint16_t handle, const char* bytes, size_t count)
     {
         while (count > 0) {
-            registers r = request(write_file);
-            r.bx = handle;
-            r.cx = static_cast<uint16_t>(count < largest_transfer ? count : largest_transfer);
-            r.dx = offset_of(bytes);
-            if (!call_dos(r)) {
-                failure = error_message(r.ax);
+            long written = transfer(write_file, handle, bytes, count);
+            if (written < 0)
                 return false;
-            }
-            if (r.ax == 0) {
+            if (written == 0) {
                 failure = disk_full;
                 return false;
             }
-            bytes += r.ax;
-            count -= r.ax;
+            bytes += written;
+            count -= static_cast<size_t>(written);
         }
         return true;
     }

@@ -11,7 +11,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <vector>
 
 #include "memory_platform.hpp"
 #include "tazbel.hpp"

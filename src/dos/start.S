@@ -5,7 +5,8 @@
  * segment, and jumps to its first byte.  The C++ code is 16-bit code that
  * uses 32-bit registers and addresses (so it needs a 386): the upper half
  * of ESP must be clear.  DOS does not clear static storage beyond the file
- * (.bss); C++ needs it zero.
+ * (.bss); C++ needs it zero.  There is no fninit: the code does no
+ * floating point (-mno-80387), so a 386 without a coprocessor runs it.
  */
 	.code16
 	.section .text.start, "ax"

@@ -2,9 +2,9 @@
 // takes.  Slow (it reads every byte), so labelled "slow" for ctest -LE.
 #include "process_runner.hpp"
 
-#include <fcntl.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <iostream>
 #include <string>
 
@@ -27,10 +27,7 @@ TEST_F(process, a_sparse_file_larger_than_4_gib)
 
     write_data("");
     ASSERT_EQ(truncate(path("tazbel.dat").c_str(), static_cast<off_t>(hole)), 0);
-    int file = open(path("tazbel.dat").c_str(), O_WRONLY | O_APPEND);
-    ASSERT_GE(file, 0);
-    ASSERT_EQ(write(file, line.data(), line.size()), static_cast<ssize_t>(line.size()));
-    close(file);
+    std::ofstream(path("tazbel.dat"), std::ios::binary | std::ios::app) << line;
     const std::string expected = last_taken(seed, pieces + 1) == pieces ? as_written(line) : "";
     ASSERT_EQ(expected, "after the hole\r\n") << "the seed no longer takes the last line";
 

@@ -115,10 +115,11 @@ protected:
                 _exit(122);
             close(output[0]);
             close(errors[0]);
-            signal(SIGPIPE, how.ignore_broken_pipe ? SIG_IGN : SIG_DFL);
+            if (signal(SIGPIPE, how.ignore_broken_pipe ? SIG_IGN : SIG_DFL) == SIG_ERR)
+                _exit(123);
             if (how.user != 0
                 && (setgroups(0, nullptr) != 0 || setgid(how.group) != 0 || setuid(how.user) != 0))
-                _exit(123);
+                _exit(124);
             if (how.seed >= 0) {
                 setenv("LD_PRELOAD", TAZBEL_FIXED_SEED, 1);
                 setenv("TAZBEL_TEST_CLOCK", "0", 1);

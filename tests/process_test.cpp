@@ -219,8 +219,10 @@ TEST_F(process, an_unreadable_data_file_cannot_be_opened)
     launch how;
     if (geteuid() == 0) {
         // Root reads any file: run as nobody, who may enter the folder.
-        const struct passwd* nobody = getpwnam("nobody");
-        if (nobody == nullptr)
+        struct passwd entry = {};
+        char text[1024];
+        struct passwd* nobody = nullptr;
+        if (getpwnam_r("nobody", &entry, text, sizeof text, &nobody) != 0 || nobody == nullptr)
             GTEST_SKIP() << "no user nobody to run as";
         how.user = nobody->pw_uid;
         how.group = nobody->pw_gid;

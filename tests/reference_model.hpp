@@ -110,11 +110,8 @@ inline decoded_file decode(const std::string& data, size_t fail_at)
 
     decoded_file file;
     std::string pending;
-    for (size_t start = 0;; start += block) {
-        if (start >= readable) {
-            file.failed = fails;
-            break;
-        }
+    bool ended = false; // by a block with nothing before its mark
+    for (size_t start = 0; start < readable && !ended; start += block) {
         std::string raw = data.substr(start, block);
         size_t mark = raw.find('\x1A');
         std::string text;
@@ -126,9 +123,9 @@ inline decoded_file decode(const std::string& data, size_t fail_at)
         if (text.empty()) {
             // The data ends here, for this read only: a line in progress is
             // delivered and the next line starts with the next block.
-            if (pending.empty())
-                break;
-            file.candidates.push_back(pending);
+            ended = pending.empty();
+            if (!ended)
+                file.candidates.push_back(pending);
             pending.clear();
             continue;
         }
@@ -140,6 +137,7 @@ inline decoded_file decode(const std::string& data, size_t fail_at)
             }
         }
     }
+    file.failed = fails && !ended;
     if (!pending.empty() && !file.failed)
         file.candidates.push_back(pending);
     return file;

@@ -28,7 +28,7 @@ enum class data_file { present, missing, folder };
 struct dos_case {
     std::string name;
     std::string data;
-    std::string arguments = "";
+    std::string arguments{};
     data_file file = data_file::present;
 };
 
@@ -299,7 +299,7 @@ TEST_P(dos_program_with_fixed_clock, picks_the_line_the_core_picks_for_that_seed
     fields.tm_sec = static_cast<int>(before.second_hundredths >> 8);
     ASSERT_LT(fields.tm_sec, 10) << "the DOS clock did not start at the fixed time";
 
-    auto clock = static_cast<uint32_t>(timegm(&fields) + GetParam().hours_behind_utc * 3600);
+    auto clock = static_cast<uint32_t>(timegm(&fields) + static_cast<time_t>(GetParam().hours_behind_utc) * 3600);
     auto process = static_cast<uint16_t>(before.prefix_segment);
     int n = 0;
     bool an_hour_off_differs = false;

@@ -14,6 +14,7 @@ std::vector<int> draws_after_seed(uint16_t seed, int count)
     generator source;
     source.seed(seed);
     std::vector<int> draws;
+    draws.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
         draws.push_back(source.draw());
     return draws;

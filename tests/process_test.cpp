@@ -1,103 +1,19 @@
 // The built program as a process, in a temporary folder of its own.
-#include <gtest/gtest.h>
+#include "process_runner.hpp"
 
-#include <fcntl.h>
-#include <stdlib.h>
+#include <pwd.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <fstream>
+#include <algorithm>
 #include <string>
 #include <vector>
 
-namespace {
+#include "reference_model.hpp"
 
-struct outcome {
-    std::string output;
-    std::string errors;
-    int status;
-};
+using namespace tazbel::testing;
 
-std::string read_descriptor(int descriptor)
+namespace
 {
-    std::string text;
-    char buffer[4096];
-    ssize_t count;
-    while ((count = read(descriptor, buffer, sizeof buffer)) > 0)
-        text.append(buffer, static_cast<size_t>(count));
-    return text;
-}
-
-class process : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        char name[] = "/tmp/tazbel-test-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        folder = name;
-    }
-
-    void TearDown() override
-    {
-        std::string command = "rm -rf '" + folder + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0);
-    }
-
-    std::string path(const char* name) const { return folder + "/" + name; }
-
-    void write_data(const std::string& bytes) const
-    {
-        std::ofstream(path("tazbel.dat"), std::ios::binary) << bytes;
-    }
-
-    // Runs the program in the folder with these arguments; a seed, when
-    // given, is fixed through a clock of 0 and that process number.
-    outcome run(std::vector<std::string> arguments = {}, int seed = -1,
-                const char* output_path = nullptr) const
-    {
-        int output[2], errors[2];
-        if (pipe(output) != 0 || pipe(errors) != 0)
-            ADD_FAILURE() << "pipe";
-        pid_t child = fork();
-        if (child == 0) {
-            if (chdir(folder.c_str()) != 0)
-                _exit(120);
-            int out = output_path ? open(output_path, O_WRONLY) : output[1];
-            dup2(out, STDOUT_FILENO);
-            dup2(errors[1], STDERR_FILENO);
-            close(output[0]);
-            close(errors[0]);
-            if (seed >= 0) {
-                setenv("LD_PRELOAD", TAZBEL_FIXED_SEED, 1);
-                setenv("TAZBEL_TEST_CLOCK", "0", 1);
-                setenv("TAZBEL_TEST_PROCESS", std::to_string(seed).c_str(), 1);
-                // The sanitizer runtime must otherwise come first.
-                setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
-            }
-            std::vector<char*> argv{const_cast<char*>(TAZBEL_BINARY)};
-            for (auto& argument : arguments)
-                argv.push_back(argument.data());
-            argv.push_back(nullptr);
-            execv(TAZBEL_BINARY, argv.data());
-            _exit(121);
-        }
-        close(output[1]);
-        close(errors[1]);
-        outcome result;
-        result.output = read_descriptor(output[0]);
-        result.errors = read_descriptor(errors[0]);
-        close(output[0]);
-        close(errors[0]);
-        int status = 0;
-        waitpid(child, &status, 0);
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        return result;
-    }
-
-    std::string folder;
-};
 
 const char failure_message[] = "Memory fault -- core dumped\r\n";
 
@@ -133,9 +49,9 @@ TEST_F(process, prints_a_line)
         std::string data;
         std::string output;
     } cases[] = {
-        {"empty file", "", ""},
-        {"one letter", "a\n", "a\r\n"},
-        {"one letter, DOS text with a mark", "a\r\n\x1A", "a\r\n"},
+        { "empty file", "", "" },
+        { "one letter", "a\n", "a\r\n" },
+        { "one letter, DOS text with a mark", "a\r\n\x1A", "a\r\n" },
     };
     for (const auto& c : cases) {
         write_data(c.data);
@@ -156,10 +72,10 @@ TEST_F(process, the_seed_comes_from_the_clock_and_the_process)
 TEST_F(process, arguments_change_nothing)
 {
     write_data(numbered_lines(30, "\n"));
-    for (int seed : {1, 2, 99, 4000}) {
+    for (int seed : { 1, 2, 99, 4000 }) {
         outcome plain = run({}, seed);
-        for (std::vector<std::string> arguments :
-             {std::vector<std::string>{"-h"}, {"--version"}, {"tazbel.dat", "x y"}, {""}}) {
+        for (std::vector<std::string> arguments : { std::vector<std::string>{ "-h" },
+                 { "--version" }, { "tazbel.dat", "x y" }, { "" } }) {
             outcome with_arguments = run(arguments, seed);
             EXPECT_EQ(with_arguments.output, plain.output) << arguments[0];
             EXPECT_EQ(with_arguments.status, 0);
@@ -169,7 +85,7 @@ TEST_F(process, arguments_change_nothing)
 
 TEST_F(process, dos_and_unix_line_ends_print_the_same_bytes)
 {
-    for (int seed : {0, 1, 7, 300, 65535}) {
+    for (int seed : { 0, 1, 7, 300, 65535 }) {
         write_data(numbered_lines(25, "\n"));
         outcome unix_file = run({}, seed);
         write_data(numbered_lines(25, "\r\n") + "\x1A");
@@ -198,6 +114,127 @@ TEST_F(process, a_write_error_is_reported)
     ASSERT_EQ(unlink(path("tazbel.dat").c_str()), 0);
     result = run({}, -1, "/dev/full");
     EXPECT_EQ(result.errors, "tazbel: write error: No space left on device\n");
+    EXPECT_EQ(result.status, 1);
+}
+
+// Unusual data files and unusual standard outputs.
+
+TEST_F(process, a_fifo_is_read_once_as_its_writer_feeds_it)
+{
+    const std::string data = numbered_lines(3000, "\r\n") + "\x1A";
+    const std::string fifo = path("tazbel.dat");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    pid_t writer = fork();
+    if (writer == 0) {
+        alarm(30); // never outlive a program that does not read
+        int end = open(fifo.c_str(), O_WRONLY);
+        // Pieces with pauses between them, so that reads come back short.
+        const size_t piece = 1000;
+        for (size_t at = 0; end >= 0 && at < data.size(); at += piece) {
+            size_t count = std::min(piece, data.size() - at);
+            if (write(end, data.data() + at, count) != static_cast<ssize_t>(count))
+                _exit(1);
+            usleep(200);
+        }
+        _exit(end >= 0 ? 0 : 2);
+    }
+    run_case c;
+    c.data = data;
+    c.seed = 4242;
+    outcome result = run({}, c.seed);
+    int written = -1;
+    waitpid(writer, &written, 0);
+    EXPECT_EQ(written, 0) << "the writer failed";
+    EXPECT_EQ(result.output, reference_run(c).output);
+    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(result.status, 0);
+}
+
+TEST_F(process, a_symbolic_link_is_followed)
+{
+    ASSERT_EQ(mkdir(path("elsewhere").c_str(), 0755), 0);
+    run_case c;
+    c.data = numbered_lines(50, "\n");
+    c.seed = 77;
+    std::ofstream(path("elsewhere/quotes"), std::ios::binary) << c.data;
+    const std::string chosen = reference_run(c).output;
+    ASSERT_NE(chosen, "");
+    struct {
+        const char* name;
+        std::string target;
+        std::string output;
+        int status;
+    } cases[] = {
+        { "absolute link", path("elsewhere/quotes"), chosen, 0 },
+        { "relative link", "elsewhere/quotes", chosen, 0 },
+        { "dangling link", "elsewhere/missing", failure_message, 1 },
+        { "link to a folder", "elsewhere", failure_message, 1 },
+    };
+    for (const auto& t : cases) {
+        unlink(path("tazbel.dat").c_str());
+        ASSERT_EQ(symlink(t.target.c_str(), path("tazbel.dat").c_str()), 0) << t.name;
+        outcome result = run({}, c.seed);
+        EXPECT_EQ(result.output, t.output) << t.name;
+        EXPECT_EQ(result.errors, "") << t.name;
+        EXPECT_EQ(result.status, t.status) << t.name;
+    }
+}
+
+TEST_F(process, standard_output_closed)
+{
+    // With standard output closed the data file may take its descriptor:
+    // the write fails the same way.
+    for (bool with_data : { true, false }) {
+        if (with_data)
+            write_data("a\n");
+        else
+            ASSERT_EQ(unlink(path("tazbel.dat").c_str()), 0);
+        launch how;
+        how.output_closed = true;
+        outcome result = run(how);
+        EXPECT_EQ(result.errors, "tazbel: write error: Bad file descriptor\n") << with_data;
+        EXPECT_EQ(result.status, 1) << with_data;
+    }
+}
+
+TEST_F(process, standard_output_a_pipe_nobody_reads)
+{
+    write_data("a\n");
+    launch how;
+    how.output_reader_gone = true;
+    outcome killed = run(how);
+    EXPECT_EQ(killed.status, 128 + SIGPIPE);
+    EXPECT_EQ(killed.errors, "");
+
+    how.ignore_broken_pipe = true;
+    outcome failed = run(how);
+    EXPECT_EQ(failed.errors, "tazbel: write error: Broken pipe\n");
+    EXPECT_EQ(failed.status, 1);
+}
+
+TEST_F(process, an_unreadable_data_file_cannot_be_opened)
+{
+    write_data("a\n");
+    ASSERT_EQ(chmod(path("tazbel.dat").c_str(), 0), 0);
+    launch how;
+    if (geteuid() == 0) {
+        // Root reads any file: run as nobody, who may enter the folder.
+        struct passwd entry = {};
+        char text[1024];
+        struct passwd* nobody = nullptr;
+        if (getpwnam_r("nobody", &entry, text, sizeof text, &nobody) != 0 || nobody == nullptr)
+            GTEST_SKIP() << "no user nobody to run as";
+        how.user = nobody->pw_uid;
+        how.group = nobody->pw_gid;
+        ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+    } else if (access(path("tazbel.dat").c_str(), R_OK) == 0) {
+        GTEST_SKIP() << "this user reads files without permission";
+    }
+    outcome result = run(how);
+    if (result.status == 121)
+        GTEST_SKIP() << "the program's folder is closed to the user nobody";
+    EXPECT_EQ(result.output, failure_message);
+    EXPECT_EQ(result.errors, "");
     EXPECT_EQ(result.status, 1);
 }
 

@@ -1,0 +1,47 @@
+// A data file larger than 4 GiB: read to its end, in the memory a small one
+// takes.  Slow (it reads every byte), so labelled "slow" for ctest -LE.
+#include "process_runner.hpp"
+
+#include <unistd.h>
+
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "reference_model.hpp"
+
+using namespace tazbel::testing;
+
+namespace
+{
+
+TEST_F(process, a_sparse_file_larger_than_4_gib)
+{
+    // A hole of whole 499-byte pieces of NULs, each a candidate that prints
+    // nothing, then one line.
+    const uint64_t pieces = 8607149; // the fewest past 4 GiB
+    const uint64_t hole = pieces * 499;
+    const std::string line = "after the hole\n";
+    const uint16_t seed = 62048; // its draw for the last line is 0: taken
+    ASSERT_GT(hole, uint64_t{ 1 } << 32);
+
+    write_data("");
+    ASSERT_EQ(truncate(path("tazbel.dat").c_str(), static_cast<off_t>(hole)), 0);
+    std::ofstream(path("tazbel.dat"), std::ios::binary | std::ios::app) << line;
+    const std::string expected = last_taken(seed, pieces + 1) == pieces ? as_written(line) : "";
+    ASSERT_EQ(expected, "after the hole\r\n") << "the seed no longer takes the last line";
+
+    outcome large = run({}, seed);
+    EXPECT_EQ(large.output, expected);
+    EXPECT_EQ(large.errors, "");
+    EXPECT_EQ(large.status, 0);
+
+    write_data(std::string(1023, 'k') + "\n");
+    outcome small = run({}, seed);
+    EXPECT_EQ(small.status, 0);
+    std::cout << "peak RSS: " << large.peak_rss_kib << " KiB on " << hole + line.size()
+              << " bytes, " << small.peak_rss_kib << " KiB on 1 KiB\n";
+    EXPECT_LT(large.peak_rss_kib, small.peak_rss_kib + 512) << "memory grows with the file";
+}
+
+} // namespace

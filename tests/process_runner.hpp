@@ -1,0 +1,157 @@
+// Runs the built program as a process, in a temporary folder of its own.
+#ifndef TAZBEL_TESTS_PROCESS_RUNNER_HPP
+#define TAZBEL_TESTS_PROCESS_RUNNER_HPP
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace tazbel::testing
+{
+
+struct outcome {
+    std::string output;
+    std::string errors;
+    int status; // the exit status, or 128 and the signal's number
+    long peak_rss_kib; // the process's largest resident set
+};
+
+// How the program is started.
+struct launch {
+    std::vector<std::string> arguments;
+    int seed = -1; // fixed through a clock of 0 and that process number
+    const char* output_path = nullptr; // standard output to this file instead
+    bool output_closed = false; // standard output not open at all
+    bool output_reader_gone = false; // a pipe whose reading end is closed
+    bool ignore_broken_pipe = false; // SIGPIPE ignored, so the write fails
+    uid_t user = 0; // run as this user and group when not 0
+    gid_t group = 0;
+};
+
+inline std::string read_descriptor(int descriptor)
+{
+    std::string text;
+    char buffer[4096];
+    ssize_t count;
+    while ((count = read(descriptor, buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<size_t>(count));
+    return text;
+}
+
+// Sets up standard output in the child as how asks; false on failure.
+inline bool redirect_output(const launch& how, int pipe_end)
+{
+    if (how.output_closed)
+        return close(STDOUT_FILENO) == 0;
+    int out = pipe_end;
+    if (how.output_path) {
+        out = open(how.output_path, O_WRONLY);
+    } else if (how.output_reader_gone) {
+        int broken[2];
+        if (pipe(broken) != 0)
+            return false;
+        close(broken[0]);
+        out = broken[1];
+    }
+    return out >= 0 && dup2(out, STDOUT_FILENO) >= 0;
+}
+
+class process : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char name[] = "/tmp/tazbel-test-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        folder = name;
+    }
+
+    void TearDown() override
+    {
+        std::string command = "rm -rf '" + folder + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+    }
+
+    std::string path(const char* name) const { return folder + "/" + name; }
+
+    void write_data(const std::string& bytes) const
+    {
+        std::ofstream(path("tazbel.dat"), std::ios::binary) << bytes;
+    }
+
+    outcome run(std::vector<std::string> arguments = {}, int seed = -1,
+        const char* output_path = nullptr) const
+    {
+        launch how;
+        how.arguments = std::move(arguments);
+        how.seed = seed;
+        how.output_path = output_path;
+        return run(how);
+    }
+
+    // Runs the program in the folder as how says.
+    outcome run(launch how) const
+    {
+        int output[2], errors[2];
+        if (pipe(output) != 0 || pipe(errors) != 0)
+            ADD_FAILURE() << "pipe";
+        pid_t child = fork();
+        if (child == 0) {
+            if (chdir(folder.c_str()) != 0)
+                _exit(120);
+            if (!redirect_output(how, output[1]) || dup2(errors[1], STDERR_FILENO) < 0)
+                _exit(122);
+            close(output[0]);
+            close(errors[0]);
+            if (signal(SIGPIPE, how.ignore_broken_pipe ? SIG_IGN : SIG_DFL) == SIG_ERR)
+                _exit(123);
+            if (how.user != 0
+                && (setgroups(0, nullptr) != 0 || setgid(how.group) != 0 || setuid(how.user) != 0))
+                _exit(124);
+            if (how.seed >= 0) {
+                setenv("LD_PRELOAD", TAZBEL_FIXED_SEED, 1);
+                setenv("TAZBEL_TEST_CLOCK", "0", 1);
+                setenv("TAZBEL_TEST_PROCESS", std::to_string(how.seed).c_str(), 1);
+                // The sanitizer runtime must otherwise come first.
+                setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
+            }
+            std::vector<char*> argv{ const_cast<char*>(TAZBEL_BINARY) };
+            for (auto& argument : how.arguments)
+                argv.push_back(argument.data());
+            argv.push_back(nullptr);
+            execv(TAZBEL_BINARY, argv.data());
+            _exit(121);
+        }
+        close(output[1]);
+        close(errors[1]);
+        outcome result;
+        result.output = read_descriptor(output[0]);
+        result.errors = read_descriptor(errors[0]);
+        close(output[0]);
+        close(errors[0]);
+        int status = 0;
+        struct rusage usage = {};
+        wait4(child, &status, 0, &usage);
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        result.peak_rss_kib = usage.ru_maxrss;
+        return result;
+    }
+
+    std::string folder;
+};
+
+} // namespace tazbel::testing
+
+#endif

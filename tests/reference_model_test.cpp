@@ -1,0 +1,100 @@
+// The program against the reference model: on the fuzzer's corpus, which
+// also holds every input the fuzzer has ever found at fault, and on files
+// made at random from the bytes that mean something to DOS text.
+#include "reference_model.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+
+using namespace tazbel::testing;
+
+namespace
+{
+
+std::string describe(const run_case& c)
+{
+    return "seed " + std::to_string(c.seed) + ", reads of at most " + std::to_string(c.largest_read)
+        + ", read error at " + std::to_string(c.fail_at) + ", " + std::to_string(c.data.size())
+        + " bytes";
+}
+
+TEST(reference_model, agrees_on_the_fuzzer_corpus)
+{
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(TAZBEL_FUZZ_CORPUS)) {
+        std::ifstream file(entry.path(), std::ios::binary);
+        std::string bytes{ std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>() };
+        run_case c = case_from_bytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        // Each file once as it stands, then with other read splits.
+        for (size_t largest_read : { c.largest_read, size_t{ 1 }, size_t{ 511 }, size_t{ 513 } }) {
+            c.largest_read = largest_read;
+            EXPECT_EQ(program_run(c), reference_run(c))
+                << entry.path().filename() << ", " << describe(c);
+        }
+        ++files;
+    }
+    EXPECT_GT(files, 0) << "no corpus in " << TAZBEL_FUZZ_CORPUS;
+}
+
+// A file of runs of letters, LFs, CRs, marks, NULs and 0xFF bytes, with
+// lines near the 499-byte limit and marks near block borders.
+std::string random_file(std::mt19937& random, size_t size_limit)
+{
+    std::string data;
+    size_t size = std::uniform_int_distribution<size_t>(0, size_limit)(random);
+    auto number = [&random](size_t low, size_t high) {
+        return std::uniform_int_distribution<size_t>(low, high)(random);
+    };
+    while (data.size() < size) {
+        switch (number(0, 9)) {
+        case 0:
+            data += std::string(number(1, 600), 'x');
+            break;
+        case 1:
+            data += std::string(number(1, 40), '\r');
+            break;
+        case 2:
+            data += '\x1A';
+            break;
+        case 3:
+            data += '\0';
+            break;
+        case 4:
+            data += '\xFF';
+            break;
+        case 5:
+            data += "\r\n";
+            break;
+        case 6: // up to a block border, give or take a byte
+            data.resize(data.size() + 512 - data.size() % 512 - number(0, 2), 'b');
+            break;
+        default:
+            data += std::string(number(0, 30), 'a') + "\n";
+            break;
+        }
+    }
+    return data;
+}
+
+TEST(reference_model, agrees_on_random_files)
+{
+    std::mt19937 random(20261220);
+    for (int i = 0; i < 3000; ++i) {
+        run_case c;
+        // A few files larger than the program's read buffer.
+        c.data = random_file(random, i % 100 == 0 ? 300000 : 3000);
+        c.seed = static_cast<uint16_t>(random());
+        size_t reads[] = { static_cast<size_t>(-1), 1, 7, 512, 4093, 1 + random() % 1000 };
+        c.largest_read = reads[random() % 6];
+        if (random() % 8 == 0)
+            c.fail_at = random() % (c.data.size() + 1);
+        ASSERT_EQ(program_run(c), reference_run(c)) << "case " << i << ", " << describe(c);
+    }
+}
+
+} // namespace

@@ -1,0 +1,129 @@
+#include "block_scan.hpp"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+namespace tazbel {
+
+void scan_blocks_portably(const unsigned char* blocks, size_t count, block_masks* masks)
+{
+    for (size_t b = 0; b < count; ++b, blocks += block_size) {
+        block_masks& out = masks[b];
+        out.line_feed_count = 0;
+        out.has_mark = false;
+        for (size_t w = 0; w < words_per_block; ++w) {
+            uint64_t line_feeds = 0;
+            uint64_t carriage_returns = 0;
+            for (unsigned i = 0; i < 64; ++i) {
+                char byte = static_cast<char>(blocks[64 * w + i]);
+                line_feeds |= uint64_t{byte == line_feed} << i;
+                carriage_returns |= uint64_t{byte == carriage_return} << i;
+                out.line_feed_count += byte == line_feed;
+                out.has_mark |= byte == end_of_file_mark;
+            }
+            out.line_feeds[w] = line_feeds;
+            out.carriage_returns[w] = carriage_returns;
+        }
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+
+// Every x86-64 processor has SSE2; a 32-bit build asks for it by name.
+[[gnu::target("sse2")]] void scan_blocks_sse2(
+    const unsigned char* blocks, size_t count, block_masks* masks)
+{
+    const __m128i line_feeds = _mm_set1_epi8(line_feed);
+    const __m128i carriage_returns = _mm_set1_epi8(carriage_return);
+    const __m128i marks = _mm_set1_epi8(end_of_file_mark);
+    const __m128i ones = _mm_set1_epi8(1);
+    for (size_t b = 0; b < count; ++b, blocks += block_size) {
+        block_masks& out = masks[b];
+        __m128i marked = _mm_setzero_si128();
+        __m128i line_feed_sum = _mm_setzero_si128();
+        for (size_t w = 0; w < words_per_block; ++w) {
+            uint64_t line_feed_bits = 0;
+            uint64_t carriage_return_bits = 0;
+            for (unsigned part = 0; part < 4; ++part) {
+                __m128i bytes = _mm_loadu_si128(
+                    reinterpret_cast<const __m128i*>(blocks + 64 * w + 16 * part));
+                __m128i is_line_feed = _mm_cmpeq_epi8(bytes, line_feeds);
+                line_feed_bits |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(is_line_feed))}
+                    << (16 * part);
+                carriage_return_bits |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(
+                                            _mm_cmpeq_epi8(bytes, carriage_returns)))}
+                    << (16 * part);
+                marked = _mm_or_si128(marked, _mm_cmpeq_epi8(bytes, marks));
+                // Byte sums count the line feeds without a popcount instruction.
+                line_feed_sum = _mm_add_epi64(line_feed_sum,
+                    _mm_sad_epu8(_mm_and_si128(is_line_feed, ones), _mm_setzero_si128()));
+            }
+            out.line_feeds[w] = line_feed_bits;
+            out.carriage_returns[w] = carriage_return_bits;
+        }
+        out.line_feed_count = static_cast<unsigned>(
+            _mm_cvtsi128_si32(line_feed_sum) + _mm_extract_epi16(line_feed_sum, 4));
+        out.has_mark = _mm_movemask_epi8(marked) != 0;
+    }
+}
+
+namespace {
+
+// The bits of 64 bytes that equaled a byte, from the comparisons of both halves.
+[[gnu::target("avx2")]] inline uint64_t mask(__m256i low_equal, __m256i high_equal)
+{
+    return uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(low_equal))}
+    | uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(high_equal))} << 32;
+}
+
+} // namespace
+
+[[gnu::target("avx2,popcnt")]] void scan_blocks_avx2(
+    const unsigned char* blocks, size_t count, block_masks* masks)
+{
+    const __m256i line_feeds = _mm256_set1_epi8(line_feed);
+    const __m256i carriage_returns = _mm256_set1_epi8(carriage_return);
+    const __m256i marks = _mm256_set1_epi8(end_of_file_mark);
+    for (size_t b = 0; b < count; ++b, blocks += block_size) {
+        block_masks& out = masks[b];
+        __m256i marked = _mm256_setzero_si256();
+        unsigned line_feed_count = 0;
+        for (size_t w = 0; w < words_per_block; ++w) {
+            const unsigned char* word = blocks + 64 * w;
+            __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(word));
+            __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(word + 32));
+            uint64_t line_feed_bits
+                = mask(_mm256_cmpeq_epi8(low, line_feeds), _mm256_cmpeq_epi8(high, line_feeds));
+            out.line_feeds[w] = line_feed_bits;
+            out.carriage_returns[w] = mask(_mm256_cmpeq_epi8(low, carriage_returns),
+                _mm256_cmpeq_epi8(high, carriage_returns));
+            line_feed_count += static_cast<unsigned>(__builtin_popcountll(line_feed_bits));
+            marked = _mm256_or_si256(marked,
+                _mm256_or_si256(_mm256_cmpeq_epi8(low, marks), _mm256_cmpeq_epi8(high, marks)));
+        }
+        out.line_feed_count = line_feed_count;
+        out.has_mark = !_mm256_testz_si256(marked, marked);
+    }
+}
+
+block_scanner fastest_block_scanner()
+{
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt"))
+        return scan_blocks_avx2;
+    if (__builtin_cpu_supports("sse2"))
+        return scan_blocks_sse2;
+    return scan_blocks_portably;
+}
+
+#else
+
+block_scanner fastest_block_scanner()
+{
+    return scan_blocks_portably;
+}
+
+#endif
+
+} // namespace tazbel

@@ -7,7 +7,7 @@ namespace tazbel {
 
 namespace {
 
-// Blocks scanned at a time: their masks stay in the first-level cache.
+// Blocks summarised at a time: their summaries stay in the first-level cache.
 constexpr size_t scan_batch = 32;
 
 unsigned count_bits(uint64_t bits)
@@ -44,17 +44,15 @@ public:
         : taken(seed)
         , chosen(chosen)
         , limit(capacity - 1)
-        ,
-        // An LF in the middle of a block bounds every gap between LFs there.
-        whole_line_blocks_possible(limit >= block_size - 64)
+        , whole_line_blocks_possible(limit >= block_size - 64)
     {
         wanted = taken.next();
     }
 
     // One block of the file; false when it ends the data.
-    bool block(const unsigned char* bytes, size_t size, const block_masks* masks)
+    bool block(const unsigned char* bytes, size_t size, const block_summary* summary)
     {
-        if (masks != nullptr && !masks->has_mark && count_without_copying(*masks))
+        if (summary != nullptr && !summary->has_mark && count_without_copying(bytes, *summary))
             return true;
         return decode(bytes, size);
     }
@@ -68,12 +66,15 @@ public:
 
 private:
     // Counts a block none of whose lines is taken; false when one may be.
-    bool count_without_copying(const block_masks& masks)
+    bool count_without_copying(const unsigned char* bytes, const block_summary& summary)
     {
         uint64_t lines;
         size_t left;
-        if (!count_whole_lines(masks, lines, left))
+        if (!count_whole_lines(summary, lines, left)) {
+            block_masks masks;
+            scan(bytes, 1, &masks);
             count_lines(masks, lines, left);
+        }
         // The lines that touch this block: the one in progress, those it
         // ends and the one it leaves in progress.
         if (wanted <= delivered + lines + 1)
@@ -84,30 +85,23 @@ private:
     }
 
     // The usual block: every LF in it ends exactly one line.
-    bool count_whole_lines(const block_masks& masks, uint64_t& lines, size_t& left) const
+    bool count_whole_lines(const block_summary& summary, uint64_t& lines, size_t& left) const
     {
-        const uint64_t* line_feeds = masks.line_feeds;
-        uint64_t middle = 0;
-        for (size_t w = 1; w + 1 < words_per_block; ++w)
-            middle |= line_feeds[w];
-        if (!whole_line_blocks_possible || middle == 0)
+        // An LF in the middle bounds every gap between LFs below the limit.
+        if (!whole_line_blocks_possible || !summary.middle_has_line_feed
+            || summary.last_line_feeds == 0)
             return false;
-        size_t first_word = 0;
-        while (line_feeds[first_word] == 0)
-            ++first_word;
-        size_t first
-            = 64 * first_word + static_cast<size_t>(__builtin_ctzll(line_feeds[first_word]));
-        // CRs only shorten the line, so the raw length is a safe bound.
+        // CRs only shorten the first line, so its raw length is a safe bound.
+        size_t first = summary.first_line_feeds != 0
+            ? static_cast<size_t>(__builtin_ctzll(summary.first_line_feeds))
+            : block_size - 64 - 1;
         if (stored + first + 1 > limit)
             return false;
-        size_t last_word = words_per_block - 1;
-        while (line_feeds[last_word] == 0)
-            --last_word;
-        size_t last
-            = 64 * last_word + 63 - static_cast<size_t>(__builtin_clzll(line_feeds[last_word]));
-        lines = masks.line_feed_count;
-        left = block_size - 1 - last
-            - count_bits_between(masks.carriage_returns, last + 1, block_size);
+        size_t last_in_word = 63 - static_cast<size_t>(__builtin_clzll(summary.last_line_feeds));
+        lines = summary.line_feed_count;
+        left = 63 - last_in_word;
+        if (summary.has_carriage_return)
+            left -= count_bits(summary.last_carriage_returns >> last_in_word >> 1);
         return true;
     }
 
@@ -115,20 +109,22 @@ private:
     // is delivered in pieces of limit bytes.
     void count_lines(const block_masks& masks, uint64_t& lines, size_t& left) const
     {
+        auto length_between = [&masks](size_t from, size_t to) {
+            if (!masks.has_carriage_return)
+                return to - from;
+            return to - from - count_bits_between(masks.carriage_returns, from, to);
+        };
         lines = 0;
         size_t carried = stored;
         size_t start = 0;
         for (size_t w = 0; w < words_per_block; ++w)
             for (uint64_t bits = masks.line_feeds[w]; bits != 0; bits &= bits - 1) {
                 size_t end = 64 * w + static_cast<size_t>(__builtin_ctzll(bits));
-                size_t length = carried + (end - start)
-                    - count_bits_between(masks.carriage_returns, start, end);
-                lines += length / limit + 1;
+                lines += (carried + length_between(start, end)) / limit + 1;
                 carried = 0;
                 start = end + 1;
             }
-        size_t length = carried + (block_size - start)
-            - count_bits_between(masks.carriage_returns, start, block_size);
+        size_t length = carried + length_between(start, block_size);
         lines += length / limit;
         left = length % limit;
     }
@@ -188,6 +184,7 @@ private:
     char* chosen;
     const size_t limit;
     const bool whole_line_blocks_possible;
+    const block_scanner scan = fastest_block_scanner();
 };
 
 } // namespace
@@ -195,8 +192,8 @@ private:
 read_result choose_by_counting(platform& system, uint16_t seed, unsigned char* buffer, size_t size,
     char* chosen, size_t capacity)
 {
-    const block_scanner scan = fastest_block_scanner();
-    static block_masks masks[scan_batch];
+    const block_summariser summarise = fastest_block_summariser();
+    static block_summary summaries[scan_batch];
     line_counter counter(seed, chosen, capacity);
     size -= size % block_size;
     for (;;) {
@@ -205,9 +202,9 @@ read_result choose_by_counting(platform& system, uint16_t seed, unsigned char* b
         for (size_t first = 0; first < whole_blocks; first += scan_batch) {
             size_t count = whole_blocks - first < scan_batch ? whole_blocks - first : scan_batch;
             const unsigned char* blocks = buffer + first * block_size;
-            scan(blocks, count, masks);
+            summarise(blocks, count, summaries);
             for (size_t b = 0; b < count; ++b)
-                if (!counter.block(blocks + b * block_size, block_size, &masks[b]))
+                if (!counter.block(blocks + b * block_size, block_size, &summaries[b]))
                     return read_result::end;
         }
         // Only the file's last block can be short.

@@ -51,26 +51,58 @@ uint64_t taken_lines::next()
     return next_zero_draw();
 }
 
+namespace {
+
+// Steps the lanes until one of them draws 0; returns that lane and counts
+// the lines passed in line.
+[[gnu::always_inline]] inline int step_lanes_to_zero_draw(uint32_t* lane, uint64_t& line)
+{
+    for (;;) {
+        // The smallest draw of all lanes, in a form that vectorises.
+        uint32_t smallest = draw_bits;
+        for (int i = 0; i < lanes; ++i)
+            smallest = (lane[i] & draw_bits) < smallest ? lane[i] & draw_bits : smallest;
+        if (smallest == 0) {
+            int first = 0;
+            while ((lane[first] & draw_bits) != 0)
+                ++first;
+            return first;
+        }
+        for (int i = 0; i < lanes; ++i)
+            lane[i] = lane[i] * lanes_leap.multiplier + lanes_leap.increment;
+        line += lanes;
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// AVX2 multiplies eight 32-bit lanes in one instruction.
+[[gnu::target("avx2")]] int step_lanes_to_zero_draw_avx2(uint32_t* lane, uint64_t& line)
+{
+    return step_lanes_to_zero_draw(lane, line);
+}
+#endif
+
+int step_lanes(uint32_t* lane, uint64_t& line)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (__builtin_cpu_supports("avx2"))
+        return step_lanes_to_zero_draw_avx2(lane, line);
+#endif
+    return step_lanes_to_zero_draw(lane, line);
+}
+
+} // namespace
+
 uint64_t taken_lines::next_zero_draw()
 {
     uint32_t lane[lanes];
     uint32_t ahead = state;
     for (int i = 0; i < lanes; ++i)
         lane[i] = ahead = step(ahead);
-    for (;;) {
-        uint32_t zero_draws = 0;
-        for (int i = 0; i < lanes; ++i)
-            zero_draws |= static_cast<uint32_t>((lane[i] & draw_bits) == 0) << i;
-        if (zero_draws != 0) {
-            int first = __builtin_ctz(zero_draws);
-            state = lane[first];
-            line += static_cast<uint64_t>(first) + 1;
-            return line;
-        }
-        for (int i = 0; i < lanes; ++i)
-            lane[i] = lane[i] * lanes_leap.multiplier + lanes_leap.increment;
-        line += lanes;
-    }
+    int first = step_lanes(lane, line);
+    state = lane[first];
+    line += static_cast<uint64_t>(first) + 1;
+    return line;
 }
 
 } // namespace tazbel

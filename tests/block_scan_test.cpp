@@ -20,8 +20,10 @@ block_masks expected_masks(const unsigned char* block)
             masks.line_feeds[i / 64] |= bit;
             ++masks.line_feed_count;
         }
-        if (block[i] == '\r')
+        if (block[i] == '\r') {
             masks.carriage_returns[i / 64] |= bit;
+            masks.has_carriage_return = true;
+        }
         if (block[i] == 0x1A)
             masks.has_mark = true;
     }
@@ -69,14 +71,57 @@ void expect_scanner_agrees(block_scanner scan, const char* name)
     scan(bytes, blocks.size(), masks.data());
     for (size_t b = 0; b < blocks.size(); ++b) {
         block_masks expected = expected_masks(bytes + b * block_size);
+        ASSERT_EQ(masks[b].has_carriage_return, expected.has_carriage_return)
+            << name << " block " << b;
         for (size_t w = 0; w < words_per_block; ++w) {
             ASSERT_EQ(masks[b].line_feeds[w], expected.line_feeds[w]) << name << " block " << b;
-            ASSERT_EQ(masks[b].carriage_returns[w], expected.carriage_returns[w])
-                << name << " block " << b;
+            if (expected.has_carriage_return) {
+                ASSERT_EQ(masks[b].carriage_returns[w], expected.carriage_returns[w])
+                    << name << " block " << b;
+            }
         }
         ASSERT_EQ(masks[b].line_feed_count, expected.line_feed_count) << name << " block " << b;
         ASSERT_EQ(masks[b].has_mark, expected.has_mark) << name << " block " << b;
     }
+}
+
+void expect_summariser_agrees(block_summariser summarise, const char* name)
+{
+    std::string all;
+    for (const auto& block : test_blocks())
+        all += block;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(all.data());
+    size_t count = all.size() / block_size;
+    std::vector<block_summary> summaries(count);
+    summarise(bytes, count, summaries.data());
+    for (size_t b = 0; b < count; ++b) {
+        block_summary expected = summary_of(expected_masks(bytes + b * block_size));
+        const block_summary& got = summaries[b];
+        ASSERT_EQ(got.line_feed_count, expected.line_feed_count) << name << " block " << b;
+        ASSERT_EQ(got.first_line_feeds, expected.first_line_feeds) << name << " block " << b;
+        ASSERT_EQ(got.last_line_feeds, expected.last_line_feeds) << name << " block " << b;
+        ASSERT_EQ(got.middle_has_line_feed, expected.middle_has_line_feed)
+            << name << " block " << b;
+        ASSERT_EQ(got.has_carriage_return, expected.has_carriage_return) << name << " block " << b;
+        if (expected.has_carriage_return) {
+            ASSERT_EQ(got.last_carriage_returns, expected.last_carriage_returns)
+                << name << " block " << b;
+        }
+        ASSERT_EQ(got.has_mark, expected.has_mark) << name << " block " << b;
+    }
+}
+
+TEST(block_scan, every_summariser_agrees_with_the_masks)
+{
+    expect_summariser_agrees(summarise_blocks_portably, "portable");
+    expect_summariser_agrees(fastest_block_summariser(), "fastest");
+#if defined(__x86_64__) || defined(__i386__)
+    expect_summariser_agrees(summarise_blocks_sse2, "SSE2");
+    if (__builtin_cpu_supports("avx2"))
+        expect_summariser_agrees(summarise_blocks_avx2, "AVX2");
+    else
+        GTEST_SKIP() << "this processor has no AVX2";
+#endif
 }
 
 TEST(block_scan, every_scanner_finds_line_feeds_carriage_returns_and_marks)

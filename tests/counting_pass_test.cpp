@@ -157,6 +157,8 @@ TEST(choose_by_counting, chooses_as_reading_every_line_does)
                 text = padded_to(text, 511) + "\r\n";
                 return padded_to(text, 300) + repeat('\r', 1200) + "z\n" + lines;
             }()},
+        {"CRs after the last LF of a block, then 498 bytes and LF",
+            padded_to(lines, 500) + repeat('\r', 5) + repeat('t', 7 + 491) + "\n" + lines},
         {"blocks of only CRs", padded_to(lines, 0) + repeat('\r', 1024) + lines},
         {"CRs do not count toward the limit",
             lines +
@@ -170,7 +172,8 @@ TEST(choose_by_counting, chooses_as_reading_every_line_does)
         {"498, 499, 500 and 998 bytes and LF",
             lines + repeat('a', 498) + "\n" + repeat('b', 499) + "\n" + repeat('c', 500) + "\n"
                 + repeat('d', 998) + "\n" + lines},
-        {"a 499-byte piece ends a block", padded_to(lines, 13) + repeat('e', 499 + 498) + "\n" + lines},
+        {"a 499-byte piece ends a block",
+            padded_to(lines, 13) + repeat('e', 499 + 498) + "\n" + lines},
         {"499-byte pieces end blocks, with CRs",
             padded_to(lines, 3) + repeat('\r', 10) + repeat('e', 499 + 499 + 498) + "\n" + lines},
         {"long lines across buffers",

@@ -70,7 +70,7 @@ private:
     {
         uint64_t lines;
         size_t left;
-        if (!count_whole_lines(summary, lines, left)) {
+        if (!count_from_summary(summary, lines, left)) {
             block_masks masks;
             scan(bytes, 1, &masks);
             count_lines(masks, lines, left);
@@ -84,9 +84,15 @@ private:
         return true;
     }
 
-    // The usual block: every LF in it ends exactly one line.
-    bool count_whole_lines(const block_summary& summary, uint64_t& lines, size_t& left) const
+    // The usual blocks, from their summary alone: a block in which every LF
+    // ends exactly one line, or one inside a long line, with no LF at all.
+    bool count_from_summary(const block_summary& summary, uint64_t& lines, size_t& left) const
     {
+        if (summary.line_feed_count == 0 && !summary.has_carriage_return) {
+            lines = (stored + block_size) / limit;
+            left = (stored + block_size) % limit;
+            return true;
+        }
         // An LF in the middle bounds every gap between LFs below the limit.
         if (!whole_line_blocks_possible || !summary.middle_has_line_feed
             || summary.last_line_feeds == 0)

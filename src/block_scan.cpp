@@ -108,11 +108,33 @@ void summarise_blocks_portably(const unsigned char* blocks, size_t count, block_
 
 namespace {
 
-// The bits of 64 bytes that equaled a byte, from the comparisons of both halves.
-[[gnu::target("avx2")]] inline uint64_t mask(__m256i low_equal, __m256i high_equal)
+// One 64-byte word of a block, in two registers.
+struct word_registers {
+    __m256i low;
+    __m256i high;
+};
+
+[[gnu::target("avx2")]] inline word_registers load_word(const unsigned char* word)
 {
-    return uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(low_equal))}
-    | uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(high_equal))} << 32;
+    return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(word)),
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(word + 32))};
+}
+
+// The bytes of a word that equal a byte, as registers of 0xFF or 0.
+[[gnu::target("avx2")]] inline word_registers equal(const word_registers& word, __m256i byte)
+{
+    return {_mm256_cmpeq_epi8(word.low, byte), _mm256_cmpeq_epi8(word.high, byte)};
+}
+
+[[gnu::target("avx2")]] inline uint64_t mask(const word_registers& equal)
+{
+    return uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(equal.low))}
+    | uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(equal.high))} << 32;
+}
+
+[[gnu::target("avx2")]] inline __m256i either(const word_registers& equal)
+{
+    return _mm256_or_si256(equal.low, equal.high);
 }
 
 } // namespace
@@ -129,31 +151,19 @@ namespace {
         __m256i marked = _mm256_setzero_si256();
         unsigned line_feed_count = 0;
         for (size_t w = 0; w < words_per_block; ++w) {
-            const unsigned char* word = blocks + 64 * w;
-            __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(word));
-            __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(word + 32));
-            uint64_t line_feed_bits
-                = mask(_mm256_cmpeq_epi8(low, line_feeds), _mm256_cmpeq_epi8(high, line_feeds));
-            out.line_feeds[w] = line_feed_bits;
-            line_feed_count += static_cast<unsigned>(__builtin_popcountll(line_feed_bits));
-            returned = _mm256_or_si256(returned,
-                _mm256_or_si256(_mm256_cmpeq_epi8(low, carriage_returns),
-                    _mm256_cmpeq_epi8(high, carriage_returns)));
-            marked = _mm256_or_si256(marked,
-                _mm256_or_si256(_mm256_cmpeq_epi8(low, marks), _mm256_cmpeq_epi8(high, marks)));
+            word_registers word = load_word(blocks + 64 * w);
+            out.line_feeds[w] = mask(equal(word, line_feeds));
+            line_feed_count += static_cast<unsigned>(__builtin_popcountll(out.line_feeds[w]));
+            returned = _mm256_or_si256(returned, either(equal(word, carriage_returns)));
+            marked = _mm256_or_si256(marked, either(equal(word, marks)));
         }
         out.line_feed_count = line_feed_count;
         out.has_mark = !_mm256_testz_si256(marked, marked);
         out.has_carriage_return = !_mm256_testz_si256(returned, returned);
         // Most files have no CR at all: their blocks are read once.
         if (out.has_carriage_return)
-            for (size_t w = 0; w < words_per_block; ++w) {
-                const unsigned char* word = blocks + 64 * w;
-                __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(word));
-                __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(word + 32));
-                out.carriage_returns[w] = mask(_mm256_cmpeq_epi8(low, carriage_returns),
-                    _mm256_cmpeq_epi8(high, carriage_returns));
-            }
+            for (size_t w = 0; w < words_per_block; ++w)
+                out.carriage_returns[w] = mask(equal(load_word(blocks + 64 * w), carriage_returns));
     }
 }
 
@@ -172,25 +182,20 @@ namespace {
         __m256i returned = _mm256_setzero_si256();
         __m256i marked = _mm256_setzero_si256();
         for (size_t w = 0; w < words_per_block; ++w) {
-            const unsigned char* word = blocks + 64 * w;
-            __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(word));
-            __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(word + 32));
-            __m256i low_feeds = _mm256_cmpeq_epi8(low, line_feeds);
-            __m256i high_feeds = _mm256_cmpeq_epi8(high, line_feeds);
-            __m256i low_returns = _mm256_cmpeq_epi8(low, carriage_returns);
-            __m256i high_returns = _mm256_cmpeq_epi8(high, carriage_returns);
-            counts = _mm256_sub_epi8(_mm256_sub_epi8(counts, low_feeds), high_feeds);
+            word_registers word = load_word(blocks + 64 * w);
+            word_registers feeds = equal(word, line_feeds);
+            word_registers returns = equal(word, carriage_returns);
+            counts = _mm256_sub_epi8(_mm256_sub_epi8(counts, feeds.low), feeds.high);
             if (w == 0)
-                out.first_line_feeds = mask(low_feeds, high_feeds);
+                out.first_line_feeds = mask(feeds);
             else if (w + 1 < words_per_block)
-                middle = _mm256_or_si256(middle, _mm256_or_si256(low_feeds, high_feeds));
+                middle = _mm256_or_si256(middle, either(feeds));
             else {
-                out.last_line_feeds = mask(low_feeds, high_feeds);
-                out.last_carriage_returns = mask(low_returns, high_returns);
+                out.last_line_feeds = mask(feeds);
+                out.last_carriage_returns = mask(returns);
             }
-            returned = _mm256_or_si256(returned, _mm256_or_si256(low_returns, high_returns));
-            marked = _mm256_or_si256(marked,
-                _mm256_or_si256(_mm256_cmpeq_epi8(low, marks), _mm256_cmpeq_epi8(high, marks)));
+            returned = _mm256_or_si256(returned, either(returns));
+            marked = _mm256_or_si256(marked, either(equal(word, marks)));
         }
         __m256i sums = _mm256_sad_epu8(counts, _mm256_setzero_si256());
         __m128i halves

@@ -7,6 +7,12 @@
 #include "line_selection.hpp"
 #include "text_stream.hpp"
 
+// The POSIX build counts the lines between the ones it takes; the portable
+// pass below reads and offers every line.
+#ifdef TAZBEL_COUNTING_PASS
+#include "counting_pass.hpp"
+#endif
+
 #ifndef TAZBEL_VERSION
 #error "TAZBEL_VERSION must name the program's version"
 #endif
@@ -29,10 +35,12 @@ constexpr size_t read_size = TAZBEL_READ_BLOCKS * block_size;
 // The original's only diagnostic, kept word for word, on standard output.
 constexpr const char open_failure[] = "Memory fault -- core dumped\n";
 
-char line[line_capacity];
 char chosen[line_capacity];
 unsigned char data[read_size];
+#ifndef TAZBEL_COUNTING_PASS
+char line[line_capacity];
 generator draws;
+#endif
 
 size_t length(const char* text)
 {
@@ -69,14 +77,19 @@ int run(platform& system)
         return finish(system, output, 1);
     }
 
-    draws.seed(seed_from(system.calendar_time(), system.process_number()));
+    uint16_t seed = seed_from(system.calendar_time(), system.process_number());
+    chosen[0] = '\0';
+#ifdef TAZBEL_COUNTING_PASS
+    read_result result = choose_by_counting(system, seed, data, sizeof data, chosen, sizeof chosen);
+#else
+    draws.seed(seed);
     line_selection selection(draws);
     text_reader input(system, data, sizeof data);
-    chosen[0] = '\0';
 
     read_result result;
     while ((result = input.read_line(line, sizeof line)) == read_result::line)
         selection.offer(line, chosen);
+#endif
     if (result == read_result::error) {
         report(system, data_file_name, system.error_text());
         return 1;

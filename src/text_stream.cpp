@@ -7,26 +7,32 @@ text_reader::text_reader(platform& system, unsigned char* buffer, size_t size)
 {
 }
 
-void text_reader::refill()
+fill_result fill_blocks(platform& system, unsigned char* buffer, size_t size)
 {
-    filled = 0;
-    next = 0;
-    // Fill the whole buffer, however the system splits the reads (a pipe
-    // gives what it has), so that blocks keep their places in the file.
-    while (filled < size) {
-        long count = system.read_data(buffer + filled, size - filled);
+    fill_result fill = {0, false, false};
+    while (fill.filled < size) {
+        long count = system.read_data(buffer + fill.filled, size - fill.filled);
         if (count == 0) {
-            file_ended = true;
-            return;
+            fill.ended = true;
+            break;
         }
         if (count < 0) {
-            // The block the failure cut short is not delivered.
-            read_failed = true;
-            filled -= filled % block_size;
-            return;
+            fill.failed = true;
+            fill.filled -= fill.filled % block_size;
+            break;
         }
-        filled += static_cast<size_t>(count);
+        fill.filled += static_cast<size_t>(count);
     }
+    return fill;
+}
+
+void text_reader::refill()
+{
+    fill_result fill = fill_blocks(system, buffer, size);
+    filled = fill.filled;
+    next = 0;
+    file_ended = fill.ended;
+    read_failed = fill.failed;
 }
 
 text_reader::block_result text_reader::next_block()

@@ -20,6 +20,18 @@ constexpr char end_of_file_mark = '\x1A';
 
 enum class read_result { line, end, error };
 
+// How filling a buffer from the data file went.
+struct fill_result {
+    size_t filled; // bytes now in the buffer
+    bool ended;    // the file has no more bytes
+    bool failed;   // a read failed after the bytes filled
+};
+
+// Fills size bytes of buffer from the data file, however the system splits
+// the reads (a pipe gives what it has), so that blocks keep their places in
+// the file.  A failed read drops the block it cut short.
+fill_result fill_blocks(platform& system, unsigned char* buffer, size_t size);
+
 class text_reader {
 public:
     // Reads the data file through buffer, whose size is a whole number of

@@ -1,0 +1,250 @@
+#include "block_scan.hpp"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+namespace tazbel {
+
+void scan_blocks_portably(const unsigned char* blocks, size_t count, block_masks* masks)
+{
+    for (size_t b = 0; b < count; ++b, blocks += block_size) {
+        block_masks& out = masks[b];
+        out.line_feed_count = 0;
+        out.has_carriage_return = false;
+        out.has_mark = false;
+        for (size_t w = 0; w < words_per_block; ++w) {
+            uint64_t line_feeds = 0;
+            uint64_t carriage_returns = 0;
+            for (unsigned i = 0; i < 64; ++i) {
+                char byte = static_cast<char>(blocks[64 * w + i]);
+                line_feeds |= uint64_t{byte == line_feed} << i;
+                carriage_returns |= uint64_t{byte == carriage_return} << i;
+                out.line_feed_count += byte == line_feed;
+                out.has_mark |= byte == end_of_file_mark;
+            }
+            out.line_feeds[w] = line_feeds;
+            out.carriage_returns[w] = carriage_returns;
+            out.has_carriage_return |= carriage_returns != 0;
+        }
+    }
+}
+
+block_summary summary_of(const block_masks& masks)
+{
+    block_summary summary = {};
+    summary.line_feed_count = masks.line_feed_count;
+    summary.first_line_feeds = masks.line_feeds[0];
+    summary.last_line_feeds = masks.line_feeds[words_per_block - 1];
+    for (size_t w = 1; w + 1 < words_per_block; ++w)
+        summary.middle_has_line_feed |= masks.line_feeds[w] != 0;
+    summary.has_carriage_return = masks.has_carriage_return;
+    if (masks.has_carriage_return)
+        summary.last_carriage_returns = masks.carriage_returns[words_per_block - 1];
+    summary.has_mark = masks.has_mark;
+    return summary;
+}
+
+// A summariser from the masks of a scanner, a batch at a time.
+template <block_scanner scan>
+void summarise_from_masks(const unsigned char* blocks, size_t count, block_summary* summaries)
+{
+    block_masks masks[16];
+    for (size_t first = 0; first < count; first += 16) {
+        size_t batch = count - first < 16 ? count - first : 16;
+        scan(blocks + first * block_size, batch, masks);
+        for (size_t b = 0; b < batch; ++b)
+            summaries[first + b] = summary_of(masks[b]);
+    }
+}
+
+void summarise_blocks_portably(const unsigned char* blocks, size_t count, block_summary* summaries)
+{
+    summarise_from_masks<scan_blocks_portably>(blocks, count, summaries);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+
+// Every x86-64 processor has SSE2; a 32-bit build asks for it by name.
+[[gnu::target("sse2")]] void scan_blocks_sse2(
+    const unsigned char* blocks, size_t count, block_masks* masks)
+{
+    const __m128i line_feeds = _mm_set1_epi8(line_feed);
+    const __m128i carriage_returns = _mm_set1_epi8(carriage_return);
+    const __m128i marks = _mm_set1_epi8(end_of_file_mark);
+    const __m128i ones = _mm_set1_epi8(1);
+    for (size_t b = 0; b < count; ++b, blocks += block_size) {
+        block_masks& out = masks[b];
+        __m128i marked = _mm_setzero_si128();
+        __m128i line_feed_sum = _mm_setzero_si128();
+        uint64_t any_carriage_return = 0;
+        for (size_t w = 0; w < words_per_block; ++w) {
+            uint64_t line_feed_bits = 0;
+            uint64_t carriage_return_bits = 0;
+            for (unsigned part = 0; part < 4; ++part) {
+                __m128i bytes = _mm_loadu_si128(
+                    reinterpret_cast<const __m128i*>(blocks + 64 * w + 16 * part));
+                __m128i is_line_feed = _mm_cmpeq_epi8(bytes, line_feeds);
+                line_feed_bits |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(is_line_feed))}
+                    << (16 * part);
+                carriage_return_bits |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(
+                                            _mm_cmpeq_epi8(bytes, carriage_returns)))}
+                    << (16 * part);
+                marked = _mm_or_si128(marked, _mm_cmpeq_epi8(bytes, marks));
+                // Byte sums count the line feeds without a popcount instruction.
+                line_feed_sum = _mm_add_epi64(line_feed_sum,
+                    _mm_sad_epu8(_mm_and_si128(is_line_feed, ones), _mm_setzero_si128()));
+            }
+            out.line_feeds[w] = line_feed_bits;
+            out.carriage_returns[w] = carriage_return_bits;
+            any_carriage_return |= carriage_return_bits;
+        }
+        out.has_carriage_return = any_carriage_return != 0;
+        out.line_feed_count = static_cast<unsigned>(
+            _mm_cvtsi128_si32(line_feed_sum) + _mm_extract_epi16(line_feed_sum, 4));
+        out.has_mark = _mm_movemask_epi8(marked) != 0;
+    }
+}
+
+namespace {
+
+// One 64-byte word of a block, in two registers.
+struct word_registers {
+    __m256i low;
+    __m256i high;
+};
+
+[[gnu::target("avx2")]] inline word_registers load_word(const unsigned char* word)
+{
+    return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(word)),
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(word + 32))};
+}
+
+// The bytes of a word that equal a byte, as registers of 0xFF or 0.
+[[gnu::target("avx2")]] inline word_registers equal(const word_registers& word, __m256i byte)
+{
+    return {_mm256_cmpeq_epi8(word.low, byte), _mm256_cmpeq_epi8(word.high, byte)};
+}
+
+[[gnu::target("avx2")]] inline uint64_t mask(const word_registers& equal)
+{
+    return uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(equal.low))}
+    | uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(equal.high))} << 32;
+}
+
+[[gnu::target("avx2")]] inline __m256i either(const word_registers& equal)
+{
+    return _mm256_or_si256(equal.low, equal.high);
+}
+
+} // namespace
+
+[[gnu::target("avx2,popcnt")]] void scan_blocks_avx2(
+    const unsigned char* blocks, size_t count, block_masks* masks)
+{
+    const __m256i line_feeds = _mm256_set1_epi8(line_feed);
+    const __m256i carriage_returns = _mm256_set1_epi8(carriage_return);
+    const __m256i marks = _mm256_set1_epi8(end_of_file_mark);
+    for (size_t b = 0; b < count; ++b, blocks += block_size) {
+        block_masks& out = masks[b];
+        __m256i returned = _mm256_setzero_si256();
+        __m256i marked = _mm256_setzero_si256();
+        unsigned line_feed_count = 0;
+        for (size_t w = 0; w < words_per_block; ++w) {
+            word_registers word = load_word(blocks + 64 * w);
+            out.line_feeds[w] = mask(equal(word, line_feeds));
+            line_feed_count += static_cast<unsigned>(__builtin_popcountll(out.line_feeds[w]));
+            returned = _mm256_or_si256(returned, either(equal(word, carriage_returns)));
+            marked = _mm256_or_si256(marked, either(equal(word, marks)));
+        }
+        out.line_feed_count = line_feed_count;
+        out.has_mark = !_mm256_testz_si256(marked, marked);
+        out.has_carriage_return = !_mm256_testz_si256(returned, returned);
+        // Most files have no CR at all: their blocks are read once.
+        if (out.has_carriage_return)
+            for (size_t w = 0; w < words_per_block; ++w)
+                out.carriage_returns[w] = mask(equal(load_word(blocks + 64 * w), carriage_returns));
+    }
+}
+
+// Counts in byte lanes and only the masks a summary keeps: about half the
+// work of the full masks.
+[[gnu::target("avx2")]] void summarise_blocks_avx2(
+    const unsigned char* blocks, size_t count, block_summary* summaries)
+{
+    const __m256i line_feeds = _mm256_set1_epi8(line_feed);
+    const __m256i carriage_returns = _mm256_set1_epi8(carriage_return);
+    const __m256i marks = _mm256_set1_epi8(end_of_file_mark);
+    for (size_t b = 0; b < count; ++b, blocks += block_size) {
+        block_summary& out = summaries[b];
+        __m256i counts = _mm256_setzero_si256(); // at most 16 a lane: no overflow
+        __m256i middle = _mm256_setzero_si256();
+        __m256i returned = _mm256_setzero_si256();
+        __m256i marked = _mm256_setzero_si256();
+        for (size_t w = 0; w < words_per_block; ++w) {
+            word_registers word = load_word(blocks + 64 * w);
+            word_registers feeds = equal(word, line_feeds);
+            word_registers returns = equal(word, carriage_returns);
+            counts = _mm256_sub_epi8(_mm256_sub_epi8(counts, feeds.low), feeds.high);
+            if (w == 0)
+                out.first_line_feeds = mask(feeds);
+            else if (w + 1 < words_per_block)
+                middle = _mm256_or_si256(middle, either(feeds));
+            else {
+                out.last_line_feeds = mask(feeds);
+                out.last_carriage_returns = mask(returns);
+            }
+            returned = _mm256_or_si256(returned, either(returns));
+            marked = _mm256_or_si256(marked, either(equal(word, marks)));
+        }
+        __m256i sums = _mm256_sad_epu8(counts, _mm256_setzero_si256());
+        __m128i halves
+            = _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+        out.line_feed_count
+            = static_cast<unsigned>(_mm_cvtsi128_si32(halves) + _mm_extract_epi16(halves, 4));
+        out.middle_has_line_feed = !_mm256_testz_si256(middle, middle);
+        out.has_carriage_return = !_mm256_testz_si256(returned, returned);
+        out.has_mark = !_mm256_testz_si256(marked, marked);
+    }
+}
+
+void summarise_blocks_sse2(const unsigned char* blocks, size_t count, block_summary* summaries)
+{
+    summarise_from_masks<scan_blocks_sse2>(blocks, count, summaries);
+}
+
+block_summariser fastest_block_summariser()
+{
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2"))
+        return summarise_blocks_avx2;
+    if (__builtin_cpu_supports("sse2"))
+        return summarise_blocks_sse2;
+    return summarise_blocks_portably;
+}
+
+block_scanner fastest_block_scanner()
+{
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt"))
+        return scan_blocks_avx2;
+    if (__builtin_cpu_supports("sse2"))
+        return scan_blocks_sse2;
+    return scan_blocks_portably;
+}
+
+#else
+
+block_scanner fastest_block_scanner()
+{
+    return scan_blocks_portably;
+}
+
+block_summariser fastest_block_summariser()
+{
+    return summarise_blocks_portably;
+}
+
+#endif
+
+} // namespace tazbel

@@ -1,0 +1,60 @@
+// Where the line feeds and carriage returns of whole 512-byte blocks stand,
+// found many bytes at a time, so that most blocks are counted, not read.
+#ifndef TAZBEL_BLOCK_SCAN_HPP
+#define TAZBEL_BLOCK_SCAN_HPP
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "text_stream.hpp"
+
+namespace tazbel {
+
+constexpr size_t words_per_block = block_size / 64;
+
+// Bit i of word w stands for byte 64 * w + i of the block.
+struct block_masks {
+    uint64_t line_feeds[words_per_block];
+    uint64_t carriage_returns[words_per_block]; // only when has_carriage_return
+    unsigned line_feed_count;
+    bool has_carriage_return;
+    bool has_mark; // an end-of-file mark anywhere in the block
+};
+
+// What most blocks need to be counted without their full masks.
+struct block_summary {
+    unsigned line_feed_count;
+    uint64_t first_line_feeds; // the masks of the block's first 64 bytes
+    uint64_t last_line_feeds; // and of its last 64
+    uint64_t last_carriage_returns;
+    bool middle_has_line_feed; // an LF in bytes 64 to 447
+    bool has_carriage_return;
+    bool has_mark;
+};
+
+// Scans count whole blocks, one after the other, into masks.
+using block_scanner = void (*)(const unsigned char* blocks, size_t count, block_masks* masks);
+// Summarises count whole blocks.
+using block_summariser
+    = void (*)(const unsigned char* blocks, size_t count, block_summary* summaries);
+
+block_summary summary_of(const block_masks& masks);
+void summarise_blocks_portably(const unsigned char* blocks, size_t count, block_summary* summaries);
+#if defined(__x86_64__) || defined(__i386__)
+void summarise_blocks_sse2(const unsigned char* blocks, size_t count, block_summary* summaries);
+void summarise_blocks_avx2(const unsigned char* blocks, size_t count, block_summary* summaries);
+#endif
+
+void scan_blocks_portably(const unsigned char* blocks, size_t count, block_masks* masks);
+#if defined(__x86_64__) || defined(__i386__)
+void scan_blocks_sse2(const unsigned char* blocks, size_t count, block_masks* masks);
+void scan_blocks_avx2(const unsigned char* blocks, size_t count, block_masks* masks);
+#endif
+
+// The fastest scanner and summariser this processor runs.
+block_scanner fastest_block_scanner();
+block_summariser fastest_block_summariser();
+
+} // namespace tazbel
+
+#endif

@@ -1,0 +1,229 @@
+#include "counting_pass.hpp"
+
+#include "block_scan.hpp"
+#include "taken_lines.hpp"
+
+namespace tazbel {
+
+namespace {
+
+// Blocks summarised at a time: their summaries stay in the first-level cache.
+constexpr size_t scan_batch = 32;
+
+unsigned count_bits(uint64_t bits)
+{
+    // Few bits are set where this is used; it needs no popcount instruction.
+    unsigned count = 0;
+    for (; bits != 0; bits &= bits - 1)
+        ++count;
+    return count;
+}
+
+// The set bits of words at bit positions [from, to).
+unsigned count_bits_between(const uint64_t* words, size_t from, size_t to)
+{
+    unsigned count = 0;
+    for (size_t position = from; position < to;) {
+        size_t word = position / 64;
+        size_t end = to < (word + 1) * 64 ? to : (word + 1) * 64;
+        uint64_t bits = words[word] >> (position % 64);
+        if (end - position < 64)
+            bits &= (uint64_t{1} << (end - position)) - 1;
+        count += count_bits(bits);
+        position = end;
+    }
+    return count;
+}
+
+// Follows the line read over the decoded text: the number of lines it has
+// delivered, the bytes of the line it is in, and a copy of that line when it
+// is the next one taken.
+class line_counter {
+public:
+    line_counter(uint16_t seed, char* chosen, size_t capacity)
+        : taken(seed)
+        , chosen(chosen)
+        , limit(capacity - 1)
+        , whole_line_blocks_possible(limit >= block_size - 64)
+    {
+        wanted = taken.next();
+    }
+
+    // One block of the file; false when it ends the data.
+    bool block(const unsigned char* bytes, size_t size, const block_summary* summary)
+    {
+        if (summary != nullptr && !summary->has_mark && count_without_copying(bytes, *summary))
+            return true;
+        return decode(bytes, size);
+    }
+
+    // The end of the file: a line cut short by it is still a line.
+    void end_of_file()
+    {
+        if (stored > 0)
+            end_line();
+    }
+
+private:
+    // Counts a block none of whose lines is taken; false when one may be.
+    bool count_without_copying(const unsigned char* bytes, const block_summary& summary)
+    {
+        uint64_t lines;
+        size_t left;
+        if (!count_from_summary(summary, lines, left)) {
+            block_masks masks;
+            scan(bytes, 1, &masks);
+            count_lines(masks, lines, left);
+        }
+        // The lines that touch this block: the one in progress, those it
+        // ends and the one it leaves in progress.
+        if (wanted <= delivered + lines + 1)
+            return false;
+        delivered += lines;
+        stored = left;
+        return true;
+    }
+
+    // The usual blocks, from their summary alone: a block in which every LF
+    // ends exactly one line, or one inside a long line, with no LF at all.
+    bool count_from_summary(const block_summary& summary, uint64_t& lines, size_t& left) const
+    {
+        if (summary.line_feed_count == 0 && !summary.has_carriage_return) {
+            lines = (stored + block_size) / limit;
+            left = (stored + block_size) % limit;
+            return true;
+        }
+        // An LF in the middle bounds every gap between LFs below the limit.
+        if (!whole_line_blocks_possible || !summary.middle_has_line_feed
+            || summary.last_line_feeds == 0)
+            return false;
+        // CRs only shorten the first line, so its raw length is a safe bound.
+        size_t first = summary.first_line_feeds != 0
+            ? static_cast<size_t>(__builtin_ctzll(summary.first_line_feeds))
+            : block_size - 64 - 1;
+        if (stored + first + 1 > limit)
+            return false;
+        size_t last_in_word = 63 - static_cast<size_t>(__builtin_clzll(summary.last_line_feeds));
+        lines = summary.line_feed_count;
+        left = 63 - last_in_word;
+        if (summary.has_carriage_return)
+            left -= count_bits(summary.last_carriage_returns >> last_in_word >> 1);
+        return true;
+    }
+
+    // Any block without a mark, line by line: a line longer than the limit
+    // is delivered in pieces of limit bytes.
+    void count_lines(const block_masks& masks, uint64_t& lines, size_t& left) const
+    {
+        auto length_between = [&masks](size_t from, size_t to) {
+            if (!masks.has_carriage_return)
+                return to - from;
+            return to - from - count_bits_between(masks.carriage_returns, from, to);
+        };
+        lines = 0;
+        size_t carried = stored;
+        size_t start = 0;
+        for (size_t w = 0; w < words_per_block; ++w)
+            for (uint64_t bits = masks.line_feeds[w]; bits != 0; bits &= bits - 1) {
+                size_t end = 64 * w + static_cast<size_t>(__builtin_ctzll(bits));
+                lines += (carried + length_between(start, end)) / limit + 1;
+                carried = 0;
+                start = end + 1;
+            }
+        size_t length = carried + length_between(start, block_size);
+        lines += length / limit;
+        left = length % limit;
+    }
+
+    // The exact decoding, byte by byte: CRs dropped, the text cut at a mark.
+    bool decode(const unsigned char* bytes, size_t size)
+    {
+        bool kept = false;
+        for (size_t i = 0; i < size; ++i) {
+            char byte = static_cast<char>(bytes[i]);
+            if (byte == end_of_file_mark)
+                return kept || end_of_data();
+            if (byte != carriage_return) {
+                kept = true;
+                add(byte);
+            }
+        }
+        return true;
+    }
+
+    // A mark first in its block: a line in progress ends there and the text
+    // goes on with the next block; otherwise the data ends.
+    bool end_of_data()
+    {
+        if (stored == 0)
+            return false;
+        end_line();
+        return true;
+    }
+
+    void add(char byte)
+    {
+        if (stored == 0 && delivered + 1 == wanted)
+            copying = true;
+        if (copying)
+            chosen[stored] = byte;
+        if (++stored == limit || byte == line_feed)
+            end_line();
+    }
+
+    void end_line()
+    {
+        ++delivered;
+        if (copying) {
+            chosen[stored] = '\0';
+            copying = false;
+            wanted = taken.next();
+        }
+        stored = 0;
+    }
+
+    taken_lines taken;
+    uint64_t wanted; // the number of the next line taken
+    uint64_t delivered = 0; // lines the line read has delivered
+    size_t stored = 0; // bytes of the line in progress
+    bool copying = false; // the line in progress is the one taken
+    char* chosen;
+    const size_t limit;
+    const bool whole_line_blocks_possible;
+    const block_scanner scan = fastest_block_scanner();
+};
+
+} // namespace
+
+read_result choose_by_counting(platform& system, uint16_t seed, unsigned char* buffer, size_t size,
+    char* chosen, size_t capacity)
+{
+    const block_summariser summarise = fastest_block_summariser();
+    static block_summary summaries[scan_batch];
+    line_counter counter(seed, chosen, capacity);
+    size -= size % block_size;
+    for (;;) {
+        fill_result fill = fill_blocks(system, buffer, size);
+        size_t whole_blocks = fill.filled / block_size;
+        for (size_t first = 0; first < whole_blocks; first += scan_batch) {
+            size_t count = whole_blocks - first < scan_batch ? whole_blocks - first : scan_batch;
+            const unsigned char* blocks = buffer + first * block_size;
+            summarise(blocks, count, summaries);
+            for (size_t b = 0; b < count; ++b)
+                if (!counter.block(blocks + b * block_size, block_size, &summaries[b]))
+                    return read_result::end;
+        }
+        // Only the file's last block can be short.
+        size_t rest = fill.filled % block_size;
+        if (rest > 0 && !counter.block(buffer + fill.filled - rest, rest, nullptr))
+            return read_result::end;
+        if (fill.failed)
+            return read_result::error;
+        if (fill.ended) {
+            counter.end_of_file();
+            return read_result::end;
+        }
+    }
+}
+
+} // namespace tazbel

@@ -1,0 +1,140 @@
+#include "block_scan.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace tazbel;
+
+namespace {
+
+// The masks of one block, straight from their definition.
+block_masks expected_masks(const unsigned char* block)
+{
+    block_masks masks = {};
+    for (size_t i = 0; i < block_size; ++i) {
+        uint64_t bit = uint64_t{1} << (i % 64);
+        if (block[i] == '\n') {
+            masks.line_feeds[i / 64] |= bit;
+            ++masks.line_feed_count;
+        }
+        if (block[i] == '\r') {
+            masks.carriage_returns[i / 64] |= bit;
+            masks.has_carriage_return = true;
+        }
+        if (block[i] == 0x1A)
+            masks.has_mark = true;
+    }
+    return masks;
+}
+
+std::vector<std::string> test_blocks()
+{
+    std::vector<std::string> blocks = {
+        std::string(block_size, 'a'),
+        std::string(block_size, '\n'),
+        std::string(block_size, '\r'),
+        std::string(block_size, '\x1A'),
+        std::string(block_size, '\0'),
+        std::string(block_size, '\xFF'),
+    };
+    for (size_t at : {size_t{0}, size_t{1}, size_t{31}, size_t{32}, size_t{63}, size_t{64},
+             size_t{255}, size_t{256}, size_t{511}})
+        for (char byte : {'\n', '\r', '\x1A'}) {
+            std::string block(block_size, 'a');
+            block[at] = byte;
+            blocks.push_back(block);
+        }
+    std::mt19937 random(20261220);
+    const char alphabet[] = {'a', 'z', '\n', '\r', '\x1A', '\0', '\xFF', '\x0B', '\x8A', '\x9A'};
+    for (int i = 0; i < 200; ++i) {
+        std::string block;
+        for (size_t j = 0; j < block_size; ++j)
+            block += alphabet[random() % sizeof alphabet];
+        blocks.push_back(block);
+    }
+    return blocks;
+}
+
+void expect_scanner_agrees(block_scanner scan, const char* name)
+{
+    std::vector<std::string> blocks = test_blocks();
+    std::string all;
+    for (const auto& block : blocks)
+        all += block;
+    // One byte off, so that no load happens to be aligned.
+    std::string shifted = " " + all;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(shifted.data() + 1);
+    std::vector<block_masks> masks(blocks.size());
+    scan(bytes, blocks.size(), masks.data());
+    for (size_t b = 0; b < blocks.size(); ++b) {
+        block_masks expected = expected_masks(bytes + b * block_size);
+        ASSERT_EQ(masks[b].has_carriage_return, expected.has_carriage_return)
+            << name << " block " << b;
+        for (size_t w = 0; w < words_per_block; ++w) {
+            ASSERT_EQ(masks[b].line_feeds[w], expected.line_feeds[w]) << name << " block " << b;
+            if (expected.has_carriage_return) {
+                ASSERT_EQ(masks[b].carriage_returns[w], expected.carriage_returns[w])
+                    << name << " block " << b;
+            }
+        }
+        ASSERT_EQ(masks[b].line_feed_count, expected.line_feed_count) << name << " block " << b;
+        ASSERT_EQ(masks[b].has_mark, expected.has_mark) << name << " block " << b;
+    }
+}
+
+void expect_summariser_agrees(block_summariser summarise, const char* name)
+{
+    std::string all;
+    for (const auto& block : test_blocks())
+        all += block;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(all.data());
+    size_t count = all.size() / block_size;
+    std::vector<block_summary> summaries(count);
+    summarise(bytes, count, summaries.data());
+    for (size_t b = 0; b < count; ++b) {
+        block_summary expected = summary_of(expected_masks(bytes + b * block_size));
+        const block_summary& got = summaries[b];
+        ASSERT_EQ(got.line_feed_count, expected.line_feed_count) << name << " block " << b;
+        ASSERT_EQ(got.first_line_feeds, expected.first_line_feeds) << name << " block " << b;
+        ASSERT_EQ(got.last_line_feeds, expected.last_line_feeds) << name << " block " << b;
+        ASSERT_EQ(got.middle_has_line_feed, expected.middle_has_line_feed)
+            << name << " block " << b;
+        ASSERT_EQ(got.has_carriage_return, expected.has_carriage_return) << name << " block " << b;
+        if (expected.has_carriage_return) {
+            ASSERT_EQ(got.last_carriage_returns, expected.last_carriage_returns)
+                << name << " block " << b;
+        }
+        ASSERT_EQ(got.has_mark, expected.has_mark) << name << " block " << b;
+    }
+}
+
+TEST(block_scan, every_summariser_agrees_with_the_masks)
+{
+    expect_summariser_agrees(summarise_blocks_portably, "portable");
+    expect_summariser_agrees(fastest_block_summariser(), "fastest");
+#if defined(__x86_64__) || defined(__i386__)
+    expect_summariser_agrees(summarise_blocks_sse2, "SSE2");
+    if (__builtin_cpu_supports("avx2"))
+        expect_summariser_agrees(summarise_blocks_avx2, "AVX2");
+    else
+        GTEST_SKIP() << "this processor has no AVX2";
+#endif
+}
+
+TEST(block_scan, every_scanner_finds_line_feeds_carriage_returns_and_marks)
+{
+    expect_scanner_agrees(scan_blocks_portably, "portable");
+    expect_scanner_agrees(fastest_block_scanner(), "fastest");
+#if defined(__x86_64__) || defined(__i386__)
+    expect_scanner_agrees(scan_blocks_sse2, "SSE2");
+    if (__builtin_cpu_supports("avx2"))
+        expect_scanner_agrees(scan_blocks_avx2, "AVX2");
+    else
+        GTEST_SKIP() << "this processor has no AVX2";
+#endif
+}
+
+} // namespace

@@ -1,0 +1,272 @@
+#include "counting_pass.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "line_selection.hpp"
+#include "memory_platform.hpp"
+
+using namespace tazbel;
+using tazbel::testing::memory_platform;
+
+namespace {
+
+constexpr size_t line_capacity = 500;
+constexpr size_t no_limit = static_cast<size_t>(-1);
+
+// How the file reaches the pass: its buffer size and the system's reads.
+struct reading {
+    size_t buffer;
+    size_t largest_read;
+};
+
+const reading readings[] = {
+    {512, no_limit},
+    {512, 1},
+    {1536, 100},
+    {4096, 511},
+    {65536, 4093},
+    {131072, no_limit},
+};
+
+struct choice {
+    read_result result;
+    std::string chosen; // as printed: up to its NUL, and only when there is no error
+
+    bool operator==(const choice& other) const
+    {
+        return result == other.result && chosen == other.chosen;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const choice& c)
+{
+    out << (c.result == read_result::error ? "error" : "end") << " \"";
+    for (unsigned char byte : c.chosen)
+        if (byte >= ' ' && byte < 0x7F)
+            out << byte;
+        else
+            out << "\\x" << std::hex << unsigned{byte} << std::dec;
+    return out << '"';
+}
+
+choice printed(read_result result, const char* chosen)
+{
+    return {result, result == read_result::error ? "" : chosen};
+}
+
+memory_platform file(const std::string& data, const reading& how, size_t fail_at)
+{
+    memory_platform system(data);
+    system.largest_read = how.largest_read;
+    system.fail_at = fail_at;
+    return system;
+}
+
+// The portable pass: every line read and offered to the selection.
+choice by_reading(const std::string& data, uint16_t seed, const reading& how, size_t fail_at)
+{
+    memory_platform system = file(data, how, fail_at);
+    std::vector<unsigned char> buffer(how.buffer);
+    text_reader input(system, buffer.data(), buffer.size());
+    generator draws;
+    draws.seed(seed);
+    line_selection selection(draws);
+    char line[line_capacity];
+    char chosen[line_capacity] = "";
+    read_result result;
+    while ((result = input.read_line(line, sizeof line)) == read_result::line)
+        selection.offer(line, chosen);
+    return printed(result, chosen);
+}
+
+choice by_counting(const std::string& data, uint16_t seed, const reading& how, size_t fail_at)
+{
+    memory_platform system = file(data, how, fail_at);
+    std::vector<unsigned char> buffer(how.buffer);
+    char chosen[line_capacity] = "";
+    read_result result
+        = choose_by_counting(system, seed, buffer.data(), buffer.size(), chosen, sizeof chosen);
+    return printed(result, chosen);
+}
+
+void expect_same_choice(const std::string& name, const std::string& data,
+    const std::vector<uint16_t>& seeds, size_t fail_at = no_limit)
+{
+    for (const reading& how : readings)
+        for (uint16_t seed : seeds)
+            ASSERT_EQ(by_counting(data, seed, how, fail_at), by_reading(data, seed, how, fail_at))
+                << name << ", seed " << seed << ", buffer " << how.buffer << ", reads of at most "
+                << how.largest_read << ", failing at " << fail_at;
+}
+
+std::string repeat(char byte, size_t count)
+{
+    return std::string(count, byte);
+}
+
+// Distinct lines, so that a line miscounted picks another text.
+std::string numbered(int first, int count, const char* line_end = "\n")
+{
+    std::string text;
+    for (int k = first; k < first + count; ++k)
+        text += "line " + std::to_string(k) + line_end;
+    return text;
+}
+
+// Text and numbered lines after it, so that the next byte falls at offset
+// in its block.
+std::string padded_to(const std::string& text, size_t offset)
+{
+    std::string padded = text + "pad\n";
+    for (int k = 0; (offset + block_size - padded.size() % block_size) % block_size > 16; ++k)
+        padded += "pad " + std::to_string(k) + "\n";
+    while (padded.size() % block_size != offset)
+        padded.insert(text.size(), "+");
+    return padded;
+}
+
+std::vector<uint16_t> some_seeds(int count)
+{
+    std::vector<uint16_t> seeds = {0, 1, 3501, 7002, 12345, 29969};
+    for (int i = 0; i < count; ++i)
+        seeds.push_back(static_cast<uint16_t>(i * 7919 + 17));
+    return seeds;
+}
+
+TEST(choose_by_counting, chooses_as_reading_every_line_does)
+{
+    const std::string lines = numbered(1, 300);
+    const std::string marked_block = padded_to(lines, 0);
+    struct {
+        const char* name;
+        std::string data;
+    } cases[] = {
+        {"empty file", ""},
+        {"one line", "a\n"},
+        {"one line without LF", "a"},
+        {"short lines", lines},
+        {"CR LF lines", numbered(1, 300, "\r\n")},
+        {"CR runs across blocks and buffers",
+            [&] {
+                std::string text = padded_to(lines, 500) + repeat('\r', 30) + "x\n";
+                text = padded_to(text, 505) + repeat('\r', 9) + "y\r\n";
+                text = padded_to(text, 511) + "\r\n";
+                return padded_to(text, 300) + repeat('\r', 1200) + "z\n" + lines;
+            }()},
+        {"CRs after the last LF of a block, then 498 bytes and LF",
+            padded_to(lines, 500) + repeat('\r', 5) + repeat('t', 7 + 491) + "\n" + lines},
+        {"blocks of only CRs", padded_to(lines, 0) + repeat('\r', 1024) + lines},
+        {"CRs do not count toward the limit",
+            lines +
+                [] {
+                    std::string text;
+                    for (int i = 0; i < 700; ++i)
+                        text += "x\r";
+                    return text + "\n";
+                }()
+                + lines},
+        {"498, 499, 500 and 998 bytes and LF",
+            lines + repeat('a', 498) + "\n" + repeat('b', 499) + "\n" + repeat('c', 500) + "\n"
+                + repeat('d', 998) + "\n" + lines},
+        {"a 499-byte piece ends a block",
+            padded_to(lines, 13) + repeat('e', 499 + 498) + "\n" + lines},
+        {"499-byte pieces end blocks, with CRs",
+            padded_to(lines, 3) + repeat('\r', 10) + repeat('e', 499 + 499 + 498) + "\n" + lines},
+        {"long lines across buffers",
+            [&] {
+                std::string text;
+                for (int k = 0; k < 200; ++k)
+                    text += std::to_string(k) + repeat('l', 300 + k * 37 % 3000) + "\n";
+                return text;
+            }()},
+        {"NULs and 0xFF", lines + std::string("ab\0cd\n\xFF\xFF\n\0\n", 11) + lines},
+        {"mark first in a later block", marked_block + "\x1A" + lines},
+        {"mark at offset 1", marked_block + "\n\x1A" + lines},
+        {"mark at offset 1 after a byte", marked_block + "q\x1A" + lines},
+        {"mark at offset 511", marked_block + repeat('m', 511) + "\x1A" + lines},
+        {"CRs then a mark", marked_block + "\r\r\r\x1A" + lines},
+        {"mark first after a partial line", padded_to(lines, 500) + "partial12345\x1A" + lines},
+        {"mark first in the last short block", padded_to(lines, 0) + "\x1A" + "after\n"},
+        {"mark after the last line", lines + "\x1A"},
+        {"marks in every block",
+            [&] {
+                std::string text;
+                for (int k = 0; k < 40; ++k)
+                    text = padded_to(text + numbered(k, 3), k * 37 % block_size) + "\x1A"
+                        + numbered(k, 2);
+                return text;
+            }()},
+    };
+    for (const auto& c : cases)
+        expect_same_choice(c.name, c.data, some_seeds(40));
+}
+
+TEST(choose_by_counting, reports_a_read_error_where_reading_does)
+{
+    const std::string lines = numbered(1, 2000);
+    const std::string marked = padded_to(lines, 0) + "\x1A" + lines;
+    for (size_t fail_at : {size_t{0}, size_t{3}, size_t{512}, size_t{600}, size_t{1023},
+             size_t{1024}, size_t{1025}, size_t{1536}, marked.size()})
+        expect_same_choice("marked file", marked, some_seeds(4), fail_at);
+    for (size_t fail_at : {size_t{0}, size_t{700}, lines.size() - 1, lines.size()})
+        expect_same_choice("lines", lines, some_seeds(4), fail_at);
+}
+
+// Files of random pieces: short and long lines, CR runs, marks, NULs.
+std::string random_file(std::mt19937& random, size_t size, const std::string& mark = "\x1A")
+{
+    std::string text;
+    for (int k = 0; text.size() < size; ++k) {
+        unsigned kind = random() % 100;
+        if (kind < 70)
+            text += "n" + std::to_string(k) + repeat('s', random() % 60) + "\n";
+        else if (kind < 78)
+            text += "L" + std::to_string(k) + repeat('l', 400 + random() % 1200) + "\n";
+        else if (kind < 86)
+            text += repeat('\r', 1 + random() % (kind < 84 ? 3 : 600));
+        else if (kind < 88)
+            text += mark;
+        else if (kind < 94)
+            text += std::string("z\0\xFF", 3) + std::to_string(k);
+        else
+            text += "\r\n";
+    }
+    return text;
+}
+
+TEST(choose_by_counting, chooses_as_reading_does_in_random_files)
+{
+    std::mt19937 random(4242);
+    for (int i = 0; i < 60; ++i) {
+        std::string data = random_file(random, 1000 + random() % 40000);
+        expect_same_choice("random file " + std::to_string(i), data, some_seeds(10));
+    }
+}
+
+TEST(choose_by_counting, chooses_as_reading_does_beyond_the_dense_lines)
+{
+    // Past 32,767 lines only the draw 0 takes a line: these files are long
+    // enough that most seeds take lines there.
+    std::mt19937 random(7);
+    std::string data;
+    for (int k = 0; k < 150'000; ++k)
+        data += "n" + std::to_string(k) + repeat('s', random() % 30) + (k % 3 ? "\n" : "\r\n");
+    // Marks after a byte of the line, so that they seldom end the data.
+    std::string mixed = random_file(random, 3'000'000, "m\x1A");
+    for (const auto* file : {&data, &mixed}) {
+        int chosen_late = 0;
+        for (uint16_t seed : some_seeds(24)) {
+            reading how = {131072, 65537};
+            choice expected = by_reading(*file, seed, how, no_limit);
+            ASSERT_EQ(by_counting(*file, seed, how, no_limit), expected) << "seed " << seed;
+            chosen_late += file->find(expected.chosen) > file->size() / 4;
+        }
+        EXPECT_GT(chosen_late, 10);
+    }
+}
+
+} // namespace

@@ -1,0 +1,46 @@
+#include "taken_lines.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "line_selection.hpp"
+
+using namespace tazbel;
+
+namespace {
+
+// The taken lines among the first count, found by judging every line.
+std::vector<uint64_t> taken_one_by_one(uint16_t seed, uint64_t count)
+{
+    generator source;
+    source.seed(seed);
+    std::vector<uint64_t> taken;
+    for (uint64_t line = 1; line <= count; ++line)
+        if (is_taken(source.draw(), line))
+            taken.push_back(line);
+    return taken;
+}
+
+std::vector<uint64_t> taken_ahead(uint16_t seed, uint64_t count)
+{
+    taken_lines lines(seed);
+    std::vector<uint64_t> taken;
+    for (uint64_t line; (line = lines.next()) <= count;)
+        taken.push_back(line);
+    return taken;
+}
+
+TEST(taken_lines, agree_with_judging_every_line)
+{
+    // 3501 and 7002 refuse nothing but the first draw; 0 starts on a zero draw.
+    for (uint16_t seed : {0, 1, 2, 3501, 7002, 12345, 29969, 40000, 65535})
+        EXPECT_EQ(taken_ahead(seed, 1'000'000), taken_one_by_one(seed, 1'000'000))
+            << "seed " << seed;
+    for (unsigned seed = 0; seed <= 0xFFFF; seed += 997)
+        ASSERT_EQ(taken_ahead(static_cast<uint16_t>(seed), 200'000),
+            taken_one_by_one(static_cast<uint16_t>(seed), 200'000))
+            << "seed " << seed;
+}
+
+} // namespace

@@ -2,6 +2,8 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
+
+#include "processor_features.hpp"
 #endif
 
 namespace tazbel {
@@ -276,20 +278,18 @@ void summarise_blocks_sse2(const unsigned char* blocks, size_t count, block_summ
 
 block_summariser fastest_block_summariser()
 {
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2"))
+    if (runs_avx2())
         return summarise_blocks_avx2;
-    if (__builtin_cpu_supports("sse2"))
+    if (runs_sse2())
         return summarise_blocks_sse2;
     return summarise_blocks_portably;
 }
 
 block_scanner fastest_block_scanner()
 {
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt"))
+    if (runs_avx2())
         return scan_blocks_avx2;
-    if (__builtin_cpu_supports("sse2"))
+    if (runs_sse2())
         return scan_blocks_sse2;
     return scan_blocks_portably;
 }

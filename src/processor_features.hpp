@@ -1,0 +1,37 @@
+// Which vector instructions the processor runs, for the scanners chosen when
+// the program starts.
+#ifndef TAZBEL_PROCESSOR_FEATURES_HPP
+#define TAZBEL_PROCESSOR_FEATURES_HPP
+
+#if defined(__x86_64__) || defined(__i386__)
+
+// The GNU C library asked the processor as the program started.  Asking
+// again with cpuid, as the compiler's checks do in a constructor of their
+// own, traps to the hypervisor on a virtual machine: a tenth of the start-up.
+#if __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#endif
+
+namespace tazbel {
+
+#ifdef CPU_FEATURE_ACTIVE
+inline bool runs_sse2() { return CPU_FEATURE_ACTIVE(SSE2); }
+inline bool runs_avx2() { return CPU_FEATURE_ACTIVE(AVX2) && CPU_FEATURE_ACTIVE(POPCNT); }
+#else
+inline bool runs_sse2()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("sse2");
+}
+inline bool runs_avx2()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+}
+#endif
+
+} // namespace tazbel
+
+#endif
+
+#endif

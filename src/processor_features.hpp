@@ -9,7 +9,14 @@
 // again with cpuid, as the compiler's checks do in a constructor of their
 // own, traps to the hypervisor on a virtual machine: a tenth of the start-up.
 #if __has_include(<sys/platform/x86.h>)
+// The header spells bool the C way, which clang's C++ does not know.
+#if defined(__clang__) && !defined(_Bool)
+#define _Bool bool
 #include <sys/platform/x86.h>
+#undef _Bool
+#else
+#include <sys/platform/x86.h>
+#endif
 #endif
 
 namespace tazbel {

@@ -7,7 +7,8 @@
 
 // The GNU C library asked the processor as the program started.  Asking
 // again with cpuid, as the compiler's checks do in a constructor of their
-// own, traps to the hypervisor on a virtual machine: a tenth of the start-up.
+// own, traps to the hypervisor at every cpuid on a virtual machine, which
+// shows in the start-up time.
 #if __has_include(<sys/platform/x86.h>)
 // The header spells bool the C way, which clang's C++ does not know.
 #if defined(__clang__) && !defined(_Bool)

@@ -2,6 +2,8 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
+
+#include "processor_features.hpp"
 #endif
 
 namespace tazbel {
@@ -34,8 +36,18 @@ block_summary summary_of(const block_masks& masks)
 {
     block_summary summary = {};
     summary.line_feed_count = masks.line_feed_count;
-    summary.first_line_feeds = masks.line_feeds[0];
-    summary.last_line_feeds = masks.line_feeds[words_per_block - 1];
+    size_t first = 0;
+    size_t last = words_per_block - 1;
+    if (masks.line_feed_count > 0) {
+        while (masks.line_feeds[first] == 0)
+            ++first;
+        while (masks.line_feeds[last] == 0)
+            --last;
+    }
+    summary.first_line_feeds = masks.line_feeds[first];
+    summary.last_line_feeds = masks.line_feeds[last];
+    summary.first_line_feed_word = static_cast<uint8_t>(first);
+    summary.last_line_feed_word = static_cast<uint8_t>(last);
     for (size_t w = 1; w + 1 < words_per_block; ++w)
         summary.middle_has_line_feed |= masks.line_feeds[w] != 0;
     summary.has_carriage_return = masks.has_carriage_return;
@@ -108,6 +120,29 @@ void summarise_blocks_portably(const unsigned char* blocks, size_t count, block_
 
 namespace {
 
+// LF, CR and the mark all lie below this byte, so a block whose bytes are
+// all at or above it has none of them.
+constexpr unsigned char gate_byte = 0x1B;
+static_assert(line_feed < gate_byte && carriage_return < gate_byte && end_of_file_mark < gate_byte,
+    "the gate must lie above every byte the scan looks for");
+
+// Four minimums side by side, so that the loads need not wait on each other.
+[[gnu::target("avx2")]] inline bool no_byte_below_gate(
+    const unsigned char* block, __m256i highest_special)
+{
+    const auto* lanes = reinterpret_cast<const __m256i*>(block);
+    __m256i least[4];
+    for (size_t i = 0; i < 4; ++i)
+        least[i] = _mm256_loadu_si256(lanes + i);
+    for (size_t i = 4; i < block_size / 32; i += 4)
+        for (size_t j = 0; j < 4; ++j)
+            least[j] = _mm256_min_epu8(least[j], _mm256_loadu_si256(lanes + i + j));
+    __m256i all
+        = _mm256_min_epu8(_mm256_min_epu8(least[0], least[1]), _mm256_min_epu8(least[2], least[3]));
+    __m256i special = _mm256_cmpeq_epi8(_mm256_min_epu8(all, highest_special), all);
+    return _mm256_testz_si256(special, special);
+}
+
 // One 64-byte word of a block, in two registers.
 struct word_registers {
     __m256i low;
@@ -130,6 +165,12 @@ struct word_registers {
 {
     return uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(equal.low))}
     | uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(equal.high))} << 32;
+}
+
+// The mask of the line feeds of word w of a block.
+[[gnu::target("avx2")]] inline uint64_t line_feed_mask(const unsigned char* block, size_t w)
+{
+    return mask(equal(load_word(block + 64 * w), _mm256_set1_epi8(line_feed)));
 }
 
 [[gnu::target("avx2")]] inline __m256i either(const word_registers& equal)
@@ -175,8 +216,19 @@ struct word_registers {
     const __m256i line_feeds = _mm256_set1_epi8(line_feed);
     const __m256i carriage_returns = _mm256_set1_epi8(carriage_return);
     const __m256i marks = _mm256_set1_epi8(end_of_file_mark);
+    const __m256i highest_special = _mm256_set1_epi8(gate_byte - 1);
+    bool few_line_feeds = true; // in the block before
     for (size_t b = 0; b < count; ++b, blocks += block_size) {
         block_summary& out = summaries[b];
+        // Inside a long line most blocks have no byte below the gate, which
+        // one minimum over the block tells at a third of the cost of the
+        // summary.  Among short lines it would never pay: it is tried only
+        // after a block with few LFs.
+        if (few_line_feeds && no_byte_below_gate(blocks, highest_special)) {
+            out = block_summary{};
+            out.last_line_feed_word = words_per_block - 1;
+            continue;
+        }
         __m256i counts = _mm256_setzero_si256(); // at most 16 a lane: no overflow
         __m256i middle = _mm256_setzero_si256();
         __m256i returned = _mm256_setzero_si256();
@@ -203,6 +255,17 @@ struct word_registers {
         out.line_feed_count
             = static_cast<unsigned>(_mm_cvtsi128_si32(halves) + _mm_extract_epi16(halves, 4));
         out.middle_has_line_feed = !_mm256_testz_si256(middle, middle);
+        few_line_feeds = out.line_feed_count <= 2;
+        // Short lines put LFs in the first and last words; otherwise the
+        // words between are looked at again, from the first-level cache.
+        out.first_line_feed_word = 0;
+        out.last_line_feed_word = words_per_block - 1;
+        if (out.line_feed_count > 0 && (out.first_line_feeds == 0 || out.last_line_feeds == 0)) {
+            while (out.first_line_feeds == 0)
+                out.first_line_feeds = line_feed_mask(blocks, ++out.first_line_feed_word);
+            while (out.last_line_feeds == 0)
+                out.last_line_feeds = line_feed_mask(blocks, --out.last_line_feed_word);
+        }
         out.has_carriage_return = !_mm256_testz_si256(returned, returned);
         out.has_mark = !_mm256_testz_si256(marked, marked);
     }
@@ -215,20 +278,18 @@ void summarise_blocks_sse2(const unsigned char* blocks, size_t count, block_summ
 
 block_summariser fastest_block_summariser()
 {
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2"))
+    if (runs_avx2())
         return summarise_blocks_avx2;
-    if (__builtin_cpu_supports("sse2"))
+    if (runs_sse2())
         return summarise_blocks_sse2;
     return summarise_blocks_portably;
 }
 
 block_scanner fastest_block_scanner()
 {
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt"))
+    if (runs_avx2())
         return scan_blocks_avx2;
-    if (__builtin_cpu_supports("sse2"))
+    if (runs_sse2())
         return scan_blocks_sse2;
     return scan_blocks_portably;
 }

@@ -24,9 +24,13 @@ struct block_masks {
 // What most blocks need to be counted without their full masks.
 struct block_summary {
     unsigned line_feed_count;
-    uint64_t first_line_feeds; // the masks of the block's first 64 bytes
-    uint64_t last_line_feeds; // and of its last 64
-    uint64_t last_carriage_returns;
+    // The masks of the first and of the last 64-byte word that hold an LF,
+    // and their places; words 0 and 7 and their masks when there is none.
+    uint64_t first_line_feeds;
+    uint64_t last_line_feeds;
+    uint8_t first_line_feed_word;
+    uint8_t last_line_feed_word;
+    uint64_t last_carriage_returns; // the mask of the block's last word
     bool middle_has_line_feed; // an LF in bytes 64 to 447
     bool has_carriage_return;
     bool has_mark;

@@ -84,30 +84,39 @@ private:
         return true;
     }
 
-    // The usual blocks, from their summary alone: a block in which every LF
-    // ends exactly one line, or one inside a long line, with no LF at all.
+    // The usual blocks, from their summary alone: one inside a long line,
+    // with no LF at all, or one whose LFs each end exactly one line but the
+    // first, which may end a long one.
     bool count_from_summary(const block_summary& summary, uint64_t& lines, size_t& left) const
     {
-        if (summary.line_feed_count == 0 && !summary.has_carriage_return) {
-            lines = (stored + block_size) / limit;
-            left = (stored + block_size) % limit;
+        lines = 0;
+        if (summary.line_feed_count == 0) {
+            if (summary.has_carriage_return)
+                return false;
+            left = split_into_pieces(stored + block_size, lines);
             return true;
         }
-        // An LF in the middle bounds every gap between LFs below the limit.
-        if (!whole_line_blocks_possible || !summary.middle_has_line_feed
-            || summary.last_line_feeds == 0)
+        // CRs only shorten lines, so raw lengths are safe bounds; without
+        // CRs they are exact.
+        size_t first = 64 * summary.first_line_feed_word
+            + static_cast<size_t>(__builtin_ctzll(summary.first_line_feeds));
+        size_t last = 64 * summary.last_line_feed_word + 63
+            - static_cast<size_t>(__builtin_clzll(summary.last_line_feeds));
+        if (summary.has_carriage_return) {
+            if (stored + first >= limit || last < block_size - 64)
+                return false;
+        } else
+            split_into_pieces(stored + first, lines);
+        // Between the first and last LF no line reaches the limit when they
+        // are close, or when an LF in the middle words leaves no gap of
+        // seven words.
+        if (last - first > limit && !(whole_line_blocks_possible && summary.middle_has_line_feed))
             return false;
-        // CRs only shorten the first line, so its raw length is a safe bound.
-        size_t first = summary.first_line_feeds != 0
-            ? static_cast<size_t>(__builtin_ctzll(summary.first_line_feeds))
-            : block_size - 64 - 1;
-        if (stored + first + 1 > limit)
-            return false;
-        size_t last_in_word = 63 - static_cast<size_t>(__builtin_clzll(summary.last_line_feeds));
-        lines = summary.line_feed_count;
-        left = 63 - last_in_word;
+        lines += summary.line_feed_count;
+        left = block_size - 1 - last;
         if (summary.has_carriage_return)
-            left -= count_bits(summary.last_carriage_returns >> last_in_word >> 1);
+            left -= count_bits(summary.last_carriage_returns >> (last - (block_size - 64)) >> 1);
+        left = split_into_pieces(left, lines);
         return true;
     }
 
@@ -126,13 +135,23 @@ private:
         for (size_t w = 0; w < words_per_block; ++w)
             for (uint64_t bits = masks.line_feeds[w]; bits != 0; bits &= bits - 1) {
                 size_t end = 64 * w + static_cast<size_t>(__builtin_ctzll(bits));
-                lines += (carried + length_between(start, end)) / limit + 1;
+                split_into_pieces(carried + length_between(start, end), lines);
+                ++lines;
                 carried = 0;
                 start = end + 1;
             }
-        size_t length = carried + length_between(start, block_size);
-        lines += length / limit;
-        left = length % limit;
+        left = split_into_pieces(carried + length_between(start, block_size), lines);
+    }
+
+    // Adds the whole pieces of limit bytes in length to lines and returns
+    // the bytes left over.  Lengths here are at most a piece and a block, so
+    // at the usual limit this subtracts at most twice, where a division
+    // would cost more than counting the block.
+    size_t split_into_pieces(size_t length, uint64_t& lines) const
+    {
+        for (; length >= limit; length -= limit)
+            ++lines;
+        return length;
     }
 
     // The exact decoding, byte by byte: CRs dropped, the text cut at a mark.

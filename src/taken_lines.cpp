@@ -1,6 +1,7 @@
 #include "taken_lines.hpp"
 
 #include "line_selection.hpp"
+#include "processor_features.hpp"
 
 namespace tazbel {
 
@@ -85,7 +86,7 @@ namespace {
 int step_lanes(uint32_t* lane, uint64_t& line)
 {
 #if defined(__x86_64__) || defined(__i386__)
-    if (__builtin_cpu_supports("avx2"))
+    if (runs_avx2())
         return step_lanes_to_zero_draw_avx2(lane, line);
 #endif
     return step_lanes_to_zero_draw(lane, line);

@@ -39,6 +39,9 @@ std::vector<std::string> test_blocks()
         std::string(block_size, '\x1A'),
         std::string(block_size, '\0'),
         std::string(block_size, '\xFF'),
+        // Either side of the byte below which a block is looked at closely.
+        std::string(block_size, '\x1B'),
+        std::string(block_size, '\x19'),
     };
     for (size_t at : {size_t{0}, size_t{1}, size_t{31}, size_t{32}, size_t{63}, size_t{64},
              size_t{255}, size_t{256}, size_t{511}})
@@ -100,6 +103,9 @@ void expect_summariser_agrees(block_summariser summarise, const char* name)
         ASSERT_EQ(got.line_feed_count, expected.line_feed_count) << name << " block " << b;
         ASSERT_EQ(got.first_line_feeds, expected.first_line_feeds) << name << " block " << b;
         ASSERT_EQ(got.last_line_feeds, expected.last_line_feeds) << name << " block " << b;
+        ASSERT_EQ(got.first_line_feed_word, expected.first_line_feed_word)
+            << name << " block " << b;
+        ASSERT_EQ(got.last_line_feed_word, expected.last_line_feed_word) << name << " block " << b;
         ASSERT_EQ(got.middle_has_line_feed, expected.middle_has_line_feed)
             << name << " block " << b;
         ASSERT_EQ(got.has_carriage_return, expected.has_carriage_return) << name << " block " << b;

@@ -183,6 +183,13 @@ TEST(choose_by_counting, chooses_as_reading_every_line_does)
                     text += std::to_string(k) + repeat('l', 300 + k * 37 % 3000) + "\n";
                 return text;
             }()},
+        {"LFs only near both ends of blocks, 497 to 500 bytes apart",
+            [&] {
+                std::string text = lines;
+                for (size_t gap : {497, 498, 499, 500})
+                    text = padded_to(text, 0) + "\na\n" + repeat('g', gap - 2) + "\nb\n";
+                return text + lines;
+            }()},
         {"NULs and 0xFF", lines + std::string("ab\0cd\n\xFF\xFF\n\0\n", 11) + lines},
         {"mark first in a later block", marked_block + "\x1A" + lines},
         {"mark at offset 1", marked_block + "\n\x1A" + lines},

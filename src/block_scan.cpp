@@ -95,7 +95,7 @@ void summarise_blocks_portably(const unsigned char* blocks, size_t count, block_
             uint64_t carriage_return_bits = 0;
             for (unsigned part = 0; part < 4; ++part) {
                 __m128i bytes = _mm_loadu_si128(
-                    reinterpret_cast<const __m128i*>(blocks + 64 * w + 16 * part));
+                    reinterpret_cast<const __m128i*>(blocks + 64 * w + 16 * size_t{part}));
                 __m128i is_line_feed = _mm_cmpeq_epi8(bytes, line_feeds);
                 line_feed_bits |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(is_line_feed))}
                     << (16 * part);

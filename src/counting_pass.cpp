@@ -98,9 +98,9 @@ private:
         }
         // CRs only shorten lines, so raw lengths are safe bounds; without
         // CRs they are exact.
-        size_t first = 64 * summary.first_line_feed_word
+        size_t first = size_t{64} * summary.first_line_feed_word
             + static_cast<size_t>(__builtin_ctzll(summary.first_line_feeds));
-        size_t last = 64 * summary.last_line_feed_word + 63
+        size_t last = size_t{64} * summary.last_line_feed_word + 63
             - static_cast<size_t>(__builtin_clzll(summary.last_line_feeds));
         if (summary.has_carriage_return) {
             if (stored + first >= limit || last < block_size - 64)

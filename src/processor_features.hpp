@@ -12,7 +12,7 @@
 #if __has_include(<sys/platform/x86.h>)
 // The header spells bool the C way, which clang's C++ does not know.
 #if defined(__clang__) && !defined(_Bool)
-#define _Bool bool
+#define _Bool bool // NOLINT(bugprone-reserved-identifier): the header's own spelling
 #include <sys/platform/x86.h>
 #undef _Bool
 #else

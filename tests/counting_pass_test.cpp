@@ -202,9 +202,12 @@ TEST(choose_by_counting, chooses_as_reading_every_line_does)
         {"marks in every block",
             [&] {
                 std::string text;
-                for (int k = 0; k < 40; ++k)
-                    text = padded_to(text + numbered(k, 3), k * 37 % block_size) + "\x1A"
-                        + numbered(k, 2);
+                for (int k = 0; k < 40; ++k) {
+                    text += numbered(k, 3);
+                    text = padded_to(text, static_cast<size_t>(k) * 37 % block_size);
+                    text += "\x1A";
+                    text += numbered(k, 2);
+                }
                 return text;
             }()},
     };

@@ -32,6 +32,11 @@ void scan_blocks_portably(const unsigned char* blocks, size_t count, block_masks
     }
 }
 
+bool needs_summary(const block_masks& masks)
+{
+    return masks.line_feed_count > 0 || masks.has_carriage_return || masks.has_mark;
+}
+
 block_summary summary_of(const block_masks& masks)
 {
     block_summary summary = {};
@@ -59,20 +64,26 @@ block_summary summary_of(const block_masks& masks)
 
 // A summariser from the masks of a scanner, a batch at a time.
 template <block_scanner scan>
-void summarise_from_masks(const unsigned char* blocks, size_t count, block_summary* summaries)
+size_t summarise_from_masks(const unsigned char* blocks, size_t count, block_summary* summaries)
 {
     block_masks masks[16];
+    size_t summarised = 0;
     for (size_t first = 0; first < count; first += 16) {
         size_t batch = count - first < 16 ? count - first : 16;
         scan(blocks + first * block_size, batch, masks);
         for (size_t b = 0; b < batch; ++b)
-            summaries[first + b] = summary_of(masks[b]);
+            if (needs_summary(masks[b])) {
+                summaries[summarised] = summary_of(masks[b]);
+                summaries[summarised++].block = static_cast<uint16_t>(first + b);
+            }
     }
+    return summarised;
 }
 
-void summarise_blocks_portably(const unsigned char* blocks, size_t count, block_summary* summaries)
+size_t summarise_blocks_portably(
+    const unsigned char* blocks, size_t count, block_summary* summaries)
 {
-    summarise_from_masks<scan_blocks_portably>(blocks, count, summaries);
+    return summarise_from_masks<scan_blocks_portably>(blocks, count, summaries);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -131,14 +142,17 @@ static_assert(line_feed < gate_byte && carriage_return < gate_byte && end_of_fil
     const unsigned char* block, __m256i highest_special)
 {
     const auto* lanes = reinterpret_cast<const __m256i*>(block);
-    __m256i least[4];
-    for (size_t i = 0; i < 4; ++i)
-        least[i] = _mm256_loadu_si256(lanes + i);
-    for (size_t i = 4; i < block_size / 32; i += 4)
-        for (size_t j = 0; j < 4; ++j)
-            least[j] = _mm256_min_epu8(least[j], _mm256_loadu_si256(lanes + i + j));
-    __m256i all
-        = _mm256_min_epu8(_mm256_min_epu8(least[0], least[1]), _mm256_min_epu8(least[2], least[3]));
+    __m256i least0 = _mm256_loadu_si256(lanes);
+    __m256i least1 = _mm256_loadu_si256(lanes + 1);
+    __m256i least2 = _mm256_loadu_si256(lanes + 2);
+    __m256i least3 = _mm256_loadu_si256(lanes + 3);
+    for (size_t i = 4; i < block_size / 32; i += 4) {
+        least0 = _mm256_min_epu8(least0, _mm256_loadu_si256(lanes + i));
+        least1 = _mm256_min_epu8(least1, _mm256_loadu_si256(lanes + i + 1));
+        least2 = _mm256_min_epu8(least2, _mm256_loadu_si256(lanes + i + 2));
+        least3 = _mm256_min_epu8(least3, _mm256_loadu_si256(lanes + i + 3));
+    }
+    __m256i all = _mm256_min_epu8(_mm256_min_epu8(least0, least1), _mm256_min_epu8(least2, least3));
     __m256i special = _mm256_cmpeq_epi8(_mm256_min_epu8(all, highest_special), all);
     return _mm256_testz_si256(special, special);
 }
@@ -208,72 +222,157 @@ struct word_registers {
     }
 }
 
-// Counts in byte lanes and only the masks a summary keeps: about half the
-// work of the full masks.
-[[gnu::target("avx2")]] void summarise_blocks_avx2(
-    const unsigned char* blocks, size_t count, block_summary* summaries)
+namespace {
+
+// A block among short lines: counts in byte lanes and keeps only the masks
+// a summary needs, about half the work of the full masks.
+[[gnu::target("avx2")]] inline void summarise_dense_block(
+    const unsigned char* block, block_summary& out)
 {
     const __m256i line_feeds = _mm256_set1_epi8(line_feed);
     const __m256i carriage_returns = _mm256_set1_epi8(carriage_return);
     const __m256i marks = _mm256_set1_epi8(end_of_file_mark);
-    const __m256i highest_special = _mm256_set1_epi8(gate_byte - 1);
-    bool few_line_feeds = true; // in the block before
-    for (size_t b = 0; b < count; ++b, blocks += block_size) {
-        block_summary& out = summaries[b];
-        // Inside a long line most blocks have no byte below the gate, which
-        // one minimum over the block tells at a third of the cost of the
-        // summary.  Among short lines it would never pay: it is tried only
-        // after a block with few LFs.
-        if (few_line_feeds && no_byte_below_gate(blocks, highest_special)) {
-            out = block_summary{};
-            out.last_line_feed_word = words_per_block - 1;
-            continue;
+    __m256i counts = _mm256_setzero_si256(); // at most 16 a lane: no overflow
+    __m256i middle = _mm256_setzero_si256();
+    __m256i returned = _mm256_setzero_si256();
+    __m256i marked = _mm256_setzero_si256();
+    for (size_t w = 0; w < words_per_block; ++w) {
+        word_registers word = load_word(block + 64 * w);
+        word_registers feeds = equal(word, line_feeds);
+        word_registers returns = equal(word, carriage_returns);
+        counts = _mm256_sub_epi8(_mm256_sub_epi8(counts, feeds.low), feeds.high);
+        if (w == 0)
+            out.first_line_feeds = mask(feeds);
+        else if (w + 1 < words_per_block)
+            middle = _mm256_or_si256(middle, either(feeds));
+        else {
+            out.last_line_feeds = mask(feeds);
+            out.last_carriage_returns = mask(returns);
         }
-        __m256i counts = _mm256_setzero_si256(); // at most 16 a lane: no overflow
-        __m256i middle = _mm256_setzero_si256();
-        __m256i returned = _mm256_setzero_si256();
-        __m256i marked = _mm256_setzero_si256();
-        for (size_t w = 0; w < words_per_block; ++w) {
-            word_registers word = load_word(blocks + 64 * w);
-            word_registers feeds = equal(word, line_feeds);
-            word_registers returns = equal(word, carriage_returns);
-            counts = _mm256_sub_epi8(_mm256_sub_epi8(counts, feeds.low), feeds.high);
-            if (w == 0)
-                out.first_line_feeds = mask(feeds);
-            else if (w + 1 < words_per_block)
-                middle = _mm256_or_si256(middle, either(feeds));
-            else {
-                out.last_line_feeds = mask(feeds);
-                out.last_carriage_returns = mask(returns);
-            }
-            returned = _mm256_or_si256(returned, either(returns));
-            marked = _mm256_or_si256(marked, either(equal(word, marks)));
-        }
-        __m256i sums = _mm256_sad_epu8(counts, _mm256_setzero_si256());
-        __m128i halves
-            = _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
-        out.line_feed_count
-            = static_cast<unsigned>(_mm_cvtsi128_si32(halves) + _mm_extract_epi16(halves, 4));
-        out.middle_has_line_feed = !_mm256_testz_si256(middle, middle);
-        few_line_feeds = out.line_feed_count <= 2;
-        // Short lines put LFs in the first and last words; otherwise the
-        // words between are looked at again, from the first-level cache.
-        out.first_line_feed_word = 0;
-        out.last_line_feed_word = words_per_block - 1;
-        if (out.line_feed_count > 0 && (out.first_line_feeds == 0 || out.last_line_feeds == 0)) {
-            while (out.first_line_feeds == 0)
-                out.first_line_feeds = line_feed_mask(blocks, ++out.first_line_feed_word);
-            while (out.last_line_feeds == 0)
-                out.last_line_feeds = line_feed_mask(blocks, --out.last_line_feed_word);
-        }
-        out.has_carriage_return = !_mm256_testz_si256(returned, returned);
-        out.has_mark = !_mm256_testz_si256(marked, marked);
+        returned = _mm256_or_si256(returned, either(returns));
+        marked = _mm256_or_si256(marked, either(equal(word, marks)));
     }
+    __m256i sums = _mm256_sad_epu8(counts, _mm256_setzero_si256());
+    __m128i halves = _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+    out.line_feed_count
+        = static_cast<unsigned>(_mm_cvtsi128_si32(halves) + _mm_extract_epi16(halves, 4));
+    out.middle_has_line_feed = !_mm256_testz_si256(middle, middle);
+    // Short lines put LFs in the first and last words; otherwise the words
+    // between are looked at again, from the first-level cache.
+    out.first_line_feed_word = 0;
+    out.last_line_feed_word = words_per_block - 1;
+    if (out.line_feed_count > 0 && (out.first_line_feeds == 0 || out.last_line_feeds == 0)) {
+        while (out.first_line_feeds == 0)
+            out.first_line_feeds = line_feed_mask(block, ++out.first_line_feed_word);
+        while (out.last_line_feeds == 0)
+            out.last_line_feeds = line_feed_mask(block, --out.last_line_feed_word);
+    }
+    out.has_carriage_return = !_mm256_testz_si256(returned, returned);
+    out.has_mark = !_mm256_testz_si256(marked, marked);
 }
 
-void summarise_blocks_sse2(const unsigned char* blocks, size_t count, block_summary* summaries)
+// A block with an LF or two inside long lines: every word's LF mask, so the
+// first and last are found without a search.
+[[gnu::target("avx2,popcnt")]] inline void summarise_sparse_block(
+    const unsigned char* block, block_summary& out)
 {
-    summarise_from_masks<scan_blocks_sse2>(blocks, count, summaries);
+    const __m256i line_feeds = _mm256_set1_epi8(line_feed);
+    const __m256i highest_special = _mm256_set1_epi8(gate_byte - 1);
+    uint64_t feeds[words_per_block];
+    unsigned words_with_line_feeds = 0;
+    unsigned line_feed_count = 0;
+    // The least byte that is not an LF: LFs are raised to 0xFF first.
+    __m256i least = _mm256_set1_epi8(-1);
+    for (size_t w = 0; w < words_per_block; ++w) {
+        word_registers word = load_word(block + 64 * w);
+        word_registers is_line_feed = equal(word, line_feeds);
+        feeds[w] = mask(is_line_feed);
+        line_feed_count += static_cast<unsigned>(__builtin_popcountll(feeds[w]));
+        words_with_line_feeds |= unsigned{feeds[w] != 0} << w;
+        least = _mm256_min_epu8(least, _mm256_max_epu8(word.low, is_line_feed.low));
+        least = _mm256_min_epu8(least, _mm256_max_epu8(word.high, is_line_feed.high));
+    }
+    size_t first = 0;
+    size_t last = words_per_block - 1;
+    if (words_with_line_feeds != 0) {
+        first = static_cast<size_t>(__builtin_ctz(words_with_line_feeds));
+        last = 31 - static_cast<size_t>(__builtin_clz(words_with_line_feeds));
+    }
+    out.line_feed_count = line_feed_count;
+    out.first_line_feeds = feeds[first];
+    out.last_line_feeds = feeds[last];
+    out.first_line_feed_word = static_cast<uint8_t>(first);
+    out.last_line_feed_word = static_cast<uint8_t>(last);
+    out.middle_has_line_feed = (words_with_line_feeds & 0x7Eu) != 0;
+    out.has_carriage_return = false;
+    out.has_mark = false;
+    out.last_carriage_returns = 0;
+    // No other byte below the gate, as in most text: no CR and no mark.
+    __m256i special = _mm256_cmpeq_epi8(_mm256_min_epu8(least, highest_special), least);
+    if (_mm256_testz_si256(special, special))
+        return;
+    const __m256i carriage_returns = _mm256_set1_epi8(carriage_return);
+    const __m256i marks = _mm256_set1_epi8(end_of_file_mark);
+    __m256i returned = _mm256_setzero_si256();
+    __m256i marked = _mm256_setzero_si256();
+    for (size_t w = 0; w < words_per_block; ++w) {
+        word_registers word = load_word(block + 64 * w);
+        returned = _mm256_or_si256(returned, either(equal(word, carriage_returns)));
+        marked = _mm256_or_si256(marked, either(equal(word, marks)));
+        if (w + 1 == words_per_block)
+            out.last_carriage_returns = mask(equal(word, carriage_returns));
+    }
+    out.has_carriage_return = !_mm256_testz_si256(returned, returned);
+    out.has_mark = !_mm256_testz_si256(marked, marked);
+}
+
+inline bool needs_summary(const block_summary& summary)
+{
+    return summary.line_feed_count > 0 || summary.has_carriage_return || summary.has_mark;
+}
+
+static_assert(summarised_together <= 64, "the blocks of a batch must fit one bit mask");
+
+} // namespace
+
+[[gnu::target("avx2,popcnt")]] size_t summarise_blocks_avx2(
+    const unsigned char* blocks, size_t count, block_summary* summaries)
+{
+    const __m256i highest_special = _mm256_set1_epi8(gate_byte - 1);
+    size_t summarised = 0;
+    size_t b = 0;
+    // Among short lines every block needs its summary.  A first block with
+    // no byte below the gate starts the batch inside a long line.
+    if (count > 0 && no_byte_below_gate(blocks, highest_special))
+        b = 1;
+    else
+        for (bool among_short_lines = true; b < count && among_short_lines; ++b) {
+            block_summary& out = summaries[summarised];
+            summarise_dense_block(blocks + b * block_size, out);
+            out.block = static_cast<uint16_t>(b);
+            among_short_lines = out.line_feed_count > 2;
+            summarised += needs_summary(out);
+        }
+    // Inside long lines most blocks have no byte below the gate, which one
+    // minimum over the block tells at a third of the cost of a summary; the
+    // rest of the batch is sorted by it at once, without a branch.
+    uint64_t special = 0;
+    for (size_t c = b; c < count; ++c)
+        special |= uint64_t{!no_byte_below_gate(blocks + c * block_size, highest_special)}
+            << (c - b);
+    for (; special != 0; special &= special - 1) {
+        size_t c = b + static_cast<size_t>(__builtin_ctzll(special));
+        block_summary& out = summaries[summarised];
+        summarise_sparse_block(blocks + c * block_size, out);
+        out.block = static_cast<uint16_t>(c);
+        summarised += needs_summary(out);
+    }
+    return summarised;
+}
+
+size_t summarise_blocks_sse2(const unsigned char* blocks, size_t count, block_summary* summaries)
+{
+    return summarise_from_masks<scan_blocks_sse2>(blocks, count, summaries);
 }
 
 block_summariser fastest_block_summariser()

@@ -23,6 +23,7 @@ struct block_masks {
 
 // What most blocks need to be counted without their full masks.
 struct block_summary {
+    uint16_t block; // its place among the blocks summarised together
     unsigned line_feed_count;
     // The masks of the first and of the last 64-byte word that hold an LF,
     // and their places; words 0 and 7 and their masks when there is none.
@@ -38,15 +39,22 @@ struct block_summary {
 
 // Scans count whole blocks, one after the other, into masks.
 using block_scanner = void (*)(const unsigned char* blocks, size_t count, block_masks* masks);
-// Summarises count whole blocks.
+// Summarises count whole blocks, at most summarised_together, in their
+// order, and returns the number of summaries.  A block with no LF, CR or
+// mark, as most are inside long lines, has none: it is counted by its
+// length alone.
 using block_summariser
-    = void (*)(const unsigned char* blocks, size_t count, block_summary* summaries);
+    = size_t (*)(const unsigned char* blocks, size_t count, block_summary* summaries);
+constexpr size_t summarised_together = 32;
 
+// Whether the block needs a summary, and the one it gets.
+bool needs_summary(const block_masks& masks);
 block_summary summary_of(const block_masks& masks);
-void summarise_blocks_portably(const unsigned char* blocks, size_t count, block_summary* summaries);
+size_t summarise_blocks_portably(
+    const unsigned char* blocks, size_t count, block_summary* summaries);
 #if defined(__x86_64__) || defined(__i386__)
-void summarise_blocks_sse2(const unsigned char* blocks, size_t count, block_summary* summaries);
-void summarise_blocks_avx2(const unsigned char* blocks, size_t count, block_summary* summaries);
+size_t summarise_blocks_sse2(const unsigned char* blocks, size_t count, block_summary* summaries);
+size_t summarise_blocks_avx2(const unsigned char* blocks, size_t count, block_summary* summaries);
 #endif
 
 void scan_blocks_portably(const unsigned char* blocks, size_t count, block_masks* masks);

@@ -7,9 +7,6 @@ namespace tazbel {
 
 namespace {
 
-// Blocks summarised at a time: their summaries stay in the first-level cache.
-constexpr size_t scan_batch = 32;
-
 unsigned count_bits(uint64_t bits)
 {
     // Few bits are set where this is used; it needs no popcount instruction.
@@ -55,6 +52,26 @@ public:
         if (summary != nullptr && !summary->has_mark && count_without_copying(bytes, *summary))
             return true;
         return decode(bytes, size);
+    }
+
+    // Blocks with no LF, CR or mark only lengthen the line in progress,
+    // which the line read delivers in pieces of limit bytes.
+    void plain_blocks(const unsigned char* bytes, size_t count)
+    {
+        if (count == 0)
+            return;
+        size_t length = stored + count * block_size;
+        size_t pieces = length / limit;
+        if (wanted > delivered + pieces + 1) {
+            delivered += pieces;
+            stored = length - pieces * limit;
+            return;
+        }
+        // The line taken next starts among them.
+        constexpr block_summary plain = {};
+        for (size_t b = 0; b < count; ++b, bytes += block_size)
+            if (!count_without_copying(bytes, plain))
+                decode(bytes, block_size);
     }
 
     // The end of the file: a line cut short by it is still a line.
@@ -145,10 +162,16 @@ private:
 
     // Adds the whole pieces of limit bytes in length to lines and returns
     // the bytes left over.  Lengths here are at most a piece and a block, so
-    // at the usual limit this subtracts at most twice, where a division
-    // would cost more than counting the block.
+    // at the usual limit there are at most two pieces, found without a
+    // branch: inside long lines whether a piece ends is anyone's guess, and
+    // a wrong guess would cost more than the comparisons.
     size_t split_into_pieces(size_t length, uint64_t& lines) const
     {
+        if (length < 3 * limit) {
+            size_t pieces = size_t{length >= limit} + size_t{length >= 2 * limit};
+            lines += pieces;
+            return length - pieces * limit;
+        }
         for (; length >= limit; length -= limit)
             ++lines;
         return length;
@@ -218,19 +241,27 @@ read_result choose_by_counting(platform& system, uint16_t seed, unsigned char* b
     char* chosen, size_t capacity)
 {
     const block_summariser summarise = fastest_block_summariser();
-    static block_summary summaries[scan_batch];
+    // Few enough that the summaries stay in the first-level cache.
+    static block_summary summaries[summarised_together];
     line_counter counter(seed, chosen, capacity);
     size -= size % block_size;
     for (;;) {
         fill_result fill = fill_blocks(system, buffer, size);
         size_t whole_blocks = fill.filled / block_size;
-        for (size_t first = 0; first < whole_blocks; first += scan_batch) {
-            size_t count = whole_blocks - first < scan_batch ? whole_blocks - first : scan_batch;
+        for (size_t first = 0; first < whole_blocks; first += summarised_together) {
+            size_t count = whole_blocks - first < summarised_together ? whole_blocks - first
+                                                                      : summarised_together;
             const unsigned char* blocks = buffer + first * block_size;
-            summarise(blocks, count, summaries);
-            for (size_t b = 0; b < count; ++b)
-                if (!counter.block(blocks + b * block_size, block_size, &summaries[b]))
+            size_t summarised = summarise(blocks, count, summaries);
+            size_t counted = 0; // blocks of this batch
+            for (size_t s = 0; s < summarised; ++s) {
+                const block_summary& summary = summaries[s];
+                counter.plain_blocks(blocks + counted * block_size, summary.block - counted);
+                if (!counter.block(blocks + summary.block * block_size, block_size, &summary))
                     return read_result::end;
+                counted = summary.block + size_t{1};
+            }
+            counter.plain_blocks(blocks + counted * block_size, count - counted);
         }
         // Only the file's last block can be short.
         size_t rest = fill.filled % block_size;

@@ -31,12 +31,16 @@ namespace {
 // A line of up to 499 bytes and its NUL; longer lines are read in pieces.
 constexpr size_t line_capacity = 500;
 constexpr size_t read_size = TAZBEL_READ_BLOCKS * block_size;
+// On a page boundary the kernel copies the file into the buffer page by
+// page with aligned stores, measurably faster than at any other offset.
+constexpr size_t page_size = 4096;
+constexpr size_t read_alignment = read_size < page_size ? 16 : page_size;
 
 // The original's only diagnostic, kept word for word, on standard output.
 constexpr const char open_failure[] = "Memory fault -- core dumped\n";
 
 char chosen[line_capacity];
-unsigned char data[read_size];
+alignas(read_alignment) unsigned char data[read_size];
 #ifndef TAZBEL_COUNTING_PASS
 char line[line_capacity];
 generator draws;

@@ -42,9 +42,15 @@ std::vector<std::string> test_blocks()
         // Either side of the byte below which a block is looked at closely.
         std::string(block_size, '\x1B'),
         std::string(block_size, '\x19'),
+        // A run of plain text after a block with one LF.
+        std::string(block_size - 1, 'a') + '\n',
+        std::string(block_size, 'b'),
+        std::string(block_size, 'c'),
+        std::string(block_size, '\x80'),
     };
-    for (size_t at : {size_t{0}, size_t{1}, size_t{31}, size_t{32}, size_t{63}, size_t{64},
-             size_t{255}, size_t{256}, size_t{511}})
+    for (size_t at :
+        {size_t{0}, size_t{1}, size_t{31}, size_t{32}, size_t{63}, size_t{64}, size_t{255},
+            size_t{256}, size_t{383}, size_t{384}, size_t{447}, size_t{448}, size_t{511}})
         for (char byte : {'\n', '\r', '\x1A'}) {
             std::string block(block_size, 'a');
             block[at] = byte;
@@ -95,25 +101,43 @@ void expect_summariser_agrees(block_summariser summarise, const char* name)
         all += block;
     const auto* bytes = reinterpret_cast<const unsigned char*>(all.data());
     size_t count = all.size() / block_size;
-    std::vector<block_summary> summaries(count);
-    summarise(bytes, count, summaries.data());
-    for (size_t b = 0; b < count; ++b) {
-        block_summary expected = summary_of(expected_masks(bytes + b * block_size));
-        const block_summary& got = summaries[b];
-        ASSERT_EQ(got.line_feed_count, expected.line_feed_count) << name << " block " << b;
-        ASSERT_EQ(got.first_line_feeds, expected.first_line_feeds) << name << " block " << b;
-        ASSERT_EQ(got.last_line_feeds, expected.last_line_feeds) << name << " block " << b;
-        ASSERT_EQ(got.first_line_feed_word, expected.first_line_feed_word)
-            << name << " block " << b;
-        ASSERT_EQ(got.last_line_feed_word, expected.last_line_feed_word) << name << " block " << b;
-        ASSERT_EQ(got.middle_has_line_feed, expected.middle_has_line_feed)
-            << name << " block " << b;
-        ASSERT_EQ(got.has_carriage_return, expected.has_carriage_return) << name << " block " << b;
-        if (expected.has_carriage_return) {
-            ASSERT_EQ(got.last_carriage_returns, expected.last_carriage_returns)
-                << name << " block " << b;
+    // Batches of every size, so that plain blocks open, close and fill them.
+    for (size_t batch = 1; batch <= summarised_together; ++batch) {
+        std::vector<block_summary> summaries(batch);
+        for (size_t first = 0; first < count; first += batch) {
+            size_t blocks = count - first < batch ? count - first : batch;
+            size_t summarised = summarise(bytes + first * block_size, blocks, summaries.data());
+            size_t next = 0; // the summary due for the next block that needs one
+            for (size_t b = 0; b < blocks; ++b) {
+                block_masks masks = expected_masks(bytes + (first + b) * block_size);
+                if (!needs_summary(masks))
+                    continue;
+                ASSERT_LT(next, summarised) << name << " block " << first + b;
+                block_summary expected = summary_of(masks);
+                const block_summary& got = summaries[next++];
+                ASSERT_EQ(got.block, b) << name << " block " << first + b;
+                ASSERT_EQ(got.line_feed_count, expected.line_feed_count)
+                    << name << " block " << first + b;
+                ASSERT_EQ(got.first_line_feeds, expected.first_line_feeds)
+                    << name << " block " << first + b;
+                ASSERT_EQ(got.last_line_feeds, expected.last_line_feeds)
+                    << name << " block " << first + b;
+                ASSERT_EQ(got.first_line_feed_word, expected.first_line_feed_word)
+                    << name << " block " << first + b;
+                ASSERT_EQ(got.last_line_feed_word, expected.last_line_feed_word)
+                    << name << " block " << first + b;
+                ASSERT_EQ(got.middle_has_line_feed, expected.middle_has_line_feed)
+                    << name << " block " << first + b;
+                ASSERT_EQ(got.has_carriage_return, expected.has_carriage_return)
+                    << name << " block " << first + b;
+                if (expected.has_carriage_return) {
+                    ASSERT_EQ(got.last_carriage_returns, expected.last_carriage_returns)
+                        << name << " block " << first + b;
+                }
+                ASSERT_EQ(got.has_mark, expected.has_mark) << name << " block " << first + b;
+            }
+            ASSERT_EQ(next, summarised) << name << " batch at block " << first;
         }
-        ASSERT_EQ(got.has_mark, expected.has_mark) << name << " block " << b;
     }
 }
 

@@ -137,6 +137,12 @@ constexpr unsigned char gate_byte = 0x1B;
 static_assert(line_feed < gate_byte && carriage_return < gate_byte && end_of_file_mark < gate_byte,
     "the gate must lie above every byte the scan looks for");
 
+[[gnu::target("avx2")]] inline bool has_byte_below_gate(__m256i bytes, __m256i highest_special)
+{
+    __m256i special = _mm256_cmpeq_epi8(_mm256_min_epu8(bytes, highest_special), bytes);
+    return !_mm256_testz_si256(special, special);
+}
+
 // Four minimums side by side, so that the loads need not wait on each other.
 [[gnu::target("avx2")]] inline bool no_byte_below_gate(
     const unsigned char* block, __m256i highest_special)
@@ -152,9 +158,9 @@ static_assert(line_feed < gate_byte && carriage_return < gate_byte && end_of_fil
         least2 = _mm256_min_epu8(least2, _mm256_loadu_si256(lanes + i + 2));
         least3 = _mm256_min_epu8(least3, _mm256_loadu_si256(lanes + i + 3));
     }
-    __m256i all = _mm256_min_epu8(_mm256_min_epu8(least0, least1), _mm256_min_epu8(least2, least3));
-    __m256i special = _mm256_cmpeq_epi8(_mm256_min_epu8(all, highest_special), all);
-    return _mm256_testz_si256(special, special);
+    return !has_byte_below_gate(
+        _mm256_min_epu8(_mm256_min_epu8(least0, least1), _mm256_min_epu8(least2, least3)),
+        highest_special);
 }
 
 // One 64-byte word of a block, in two registers.
@@ -224,9 +230,42 @@ struct word_registers {
 
 namespace {
 
+// The CRs and marks of a block, looked at again from the first-level cache
+// when a first look found some byte besides LF below the gate.
+[[gnu::target("avx2")]] inline void find_returns_and_marks(
+    const unsigned char* block, block_summary& out)
+{
+    const __m256i carriage_returns = _mm256_set1_epi8(carriage_return);
+    const __m256i marks = _mm256_set1_epi8(end_of_file_mark);
+    __m256i returned = _mm256_setzero_si256();
+    __m256i marked = _mm256_setzero_si256();
+    for (size_t w = 0; w < words_per_block; ++w) {
+        word_registers word = load_word(block + 64 * w);
+        word_registers returns = equal(word, carriage_returns);
+        returned = _mm256_or_si256(returned, either(returns));
+        marked = _mm256_or_si256(marked, either(equal(word, marks)));
+        if (w + 1 == words_per_block)
+            out.last_carriage_returns = mask(returns);
+    }
+    out.has_carriage_return = !_mm256_testz_si256(returned, returned);
+    out.has_mark = !_mm256_testz_si256(marked, marked);
+}
+
+// The least of the bytes that are not LFs: LFs are raised to 0xFF first.
+[[gnu::target("avx2")]] inline __m256i least_but_line_feeds(
+    __m256i least, const word_registers& word, const word_registers& is_line_feed)
+{
+    least = _mm256_min_epu8(least, _mm256_max_epu8(word.low, is_line_feed.low));
+    return _mm256_min_epu8(least, _mm256_max_epu8(word.high, is_line_feed.high));
+}
+
 // A block among short lines: counts in byte lanes and keeps only the masks
-// a summary needs, about half the work of the full masks.
-[[gnu::target("avx2")]] inline void summarise_dense_block(
+// a summary needs, about half the work of the full masks.  Most text has no
+// byte besides LF below the gate, which one minimum tells; after a block
+// with CRs (DOS text) or other such bytes, CRs and marks are looked for in
+// the same pass instead.  True when the next block is best looked at so.
+template <bool look_for_returns>
+[[gnu::target("avx2")]] inline bool summarise_dense_block(
     const unsigned char* block, block_summary& out)
 {
     const __m256i line_feeds = _mm256_set1_epi8(line_feed);
@@ -236,21 +275,25 @@ namespace {
     __m256i middle = _mm256_setzero_si256();
     __m256i returned = _mm256_setzero_si256();
     __m256i marked = _mm256_setzero_si256();
+    __m256i least = _mm256_set1_epi8(-1);
     for (size_t w = 0; w < words_per_block; ++w) {
         word_registers word = load_word(block + 64 * w);
         word_registers feeds = equal(word, line_feeds);
-        word_registers returns = equal(word, carriage_returns);
         counts = _mm256_sub_epi8(_mm256_sub_epi8(counts, feeds.low), feeds.high);
         if (w == 0)
             out.first_line_feeds = mask(feeds);
         else if (w + 1 < words_per_block)
             middle = _mm256_or_si256(middle, either(feeds));
-        else {
+        else
             out.last_line_feeds = mask(feeds);
-            out.last_carriage_returns = mask(returns);
-        }
-        returned = _mm256_or_si256(returned, either(returns));
-        marked = _mm256_or_si256(marked, either(equal(word, marks)));
+        if (look_for_returns) {
+            word_registers returns = equal(word, carriage_returns);
+            if (w + 1 == words_per_block)
+                out.last_carriage_returns = mask(returns);
+            returned = _mm256_or_si256(returned, either(returns));
+            marked = _mm256_or_si256(marked, either(equal(word, marks)));
+        } else
+            least = least_but_line_feeds(least, word, feeds);
     }
     __m256i sums = _mm256_sad_epu8(counts, _mm256_setzero_si256());
     __m128i halves = _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
@@ -267,8 +310,18 @@ namespace {
         while (out.last_line_feeds == 0)
             out.last_line_feeds = line_feed_mask(block, --out.last_line_feed_word);
     }
-    out.has_carriage_return = !_mm256_testz_si256(returned, returned);
-    out.has_mark = !_mm256_testz_si256(marked, marked);
+    if (look_for_returns) {
+        out.has_carriage_return = !_mm256_testz_si256(returned, returned);
+        out.has_mark = !_mm256_testz_si256(marked, marked);
+        return out.has_carriage_return || out.has_mark;
+    }
+    out.has_carriage_return = false;
+    out.has_mark = false;
+    out.last_carriage_returns = 0;
+    if (!has_byte_below_gate(least, _mm256_set1_epi8(gate_byte - 1)))
+        return false;
+    find_returns_and_marks(block, out);
+    return true;
 }
 
 // A block with an LF or two inside long lines: every word's LF mask, so the
@@ -277,11 +330,9 @@ namespace {
     const unsigned char* block, block_summary& out)
 {
     const __m256i line_feeds = _mm256_set1_epi8(line_feed);
-    const __m256i highest_special = _mm256_set1_epi8(gate_byte - 1);
     uint64_t feeds[words_per_block];
     unsigned words_with_line_feeds = 0;
     unsigned line_feed_count = 0;
-    // The least byte that is not an LF: LFs are raised to 0xFF first.
     __m256i least = _mm256_set1_epi8(-1);
     for (size_t w = 0; w < words_per_block; ++w) {
         word_registers word = load_word(block + 64 * w);
@@ -289,8 +340,7 @@ namespace {
         feeds[w] = mask(is_line_feed);
         line_feed_count += static_cast<unsigned>(__builtin_popcountll(feeds[w]));
         words_with_line_feeds |= unsigned{feeds[w] != 0} << w;
-        least = _mm256_min_epu8(least, _mm256_max_epu8(word.low, is_line_feed.low));
-        least = _mm256_min_epu8(least, _mm256_max_epu8(word.high, is_line_feed.high));
+        least = least_but_line_feeds(least, word, is_line_feed);
     }
     size_t first = 0;
     size_t last = words_per_block - 1;
@@ -307,23 +357,8 @@ namespace {
     out.has_carriage_return = false;
     out.has_mark = false;
     out.last_carriage_returns = 0;
-    // No other byte below the gate, as in most text: no CR and no mark.
-    __m256i special = _mm256_cmpeq_epi8(_mm256_min_epu8(least, highest_special), least);
-    if (_mm256_testz_si256(special, special))
-        return;
-    const __m256i carriage_returns = _mm256_set1_epi8(carriage_return);
-    const __m256i marks = _mm256_set1_epi8(end_of_file_mark);
-    __m256i returned = _mm256_setzero_si256();
-    __m256i marked = _mm256_setzero_si256();
-    for (size_t w = 0; w < words_per_block; ++w) {
-        word_registers word = load_word(block + 64 * w);
-        returned = _mm256_or_si256(returned, either(equal(word, carriage_returns)));
-        marked = _mm256_or_si256(marked, either(equal(word, marks)));
-        if (w + 1 == words_per_block)
-            out.last_carriage_returns = mask(equal(word, carriage_returns));
-    }
-    out.has_carriage_return = !_mm256_testz_si256(returned, returned);
-    out.has_mark = !_mm256_testz_si256(marked, marked);
+    if (has_byte_below_gate(least, _mm256_set1_epi8(gate_byte - 1)))
+        find_returns_and_marks(block, out);
 }
 
 inline bool needs_summary(const block_summary& summary)
@@ -346,9 +381,12 @@ static_assert(summarised_together <= 64, "the blocks of a batch must fit one bit
     if (count > 0 && no_byte_below_gate(blocks, highest_special))
         b = 1;
     else
-        for (bool among_short_lines = true; b < count && among_short_lines; ++b) {
+        for (bool among_short_lines = true, among_returns = false; b < count && among_short_lines;
+             ++b) {
             block_summary& out = summaries[summarised];
-            summarise_dense_block(blocks + b * block_size, out);
+            among_returns = among_returns
+                ? summarise_dense_block<true>(blocks + b * block_size, out)
+                : summarise_dense_block<false>(blocks + b * block_size, out);
             out.block = static_cast<uint16_t>(b);
             among_short_lines = out.line_feed_count > 2;
             summarised += needs_summary(out);

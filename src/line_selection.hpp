@@ -37,7 +37,16 @@ uint16_t seed_from(uint32_t calendar_time, uint16_t process_number);
 // Whether the line_number-th line is taken with this draw: when
 // draw < 32767.0 / line_number, in the exact integer form of that test.
 // The first line is always taken, so a file with lines always prints one.
-bool is_taken(uint16_t draw, uint64_t line_number);
+inline bool is_taken(uint16_t draw, uint64_t line_number)
+{
+    if (line_number <= 1)
+        return true;
+    // From the limit on, the quotient is at most 1.0: only the draw 0 is
+    // below it.  Below the limit the product fits in 32 bits.
+    if (line_number >= selection_limit)
+        return draw == 0;
+    return uint32_t{draw} * static_cast<uint32_t>(line_number) < selection_limit;
+}
 
 // Copies a NUL-terminated line, up to and including its NUL.
 void copy_line(char* to, const char* from);
@@ -45,7 +54,10 @@ void copy_line(char* to, const char* from);
 // Offers every line, in order, to the selection; each offer costs one draw.
 class line_selection {
 public:
-    explicit line_selection(generator& source) : source(source) {}
+    explicit line_selection(generator& source)
+        : source(source)
+    {
+    }
 
     // Judges the next line and copies it into chosen when it is taken.
     void offer(const char* line, char* chosen)

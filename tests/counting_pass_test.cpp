@@ -183,6 +183,18 @@ TEST(choose_by_counting, chooses_as_reading_every_line_does)
                     text += std::to_string(k) + repeat('l', 300 + k * 37 % 3000) + "\n";
                 return text;
             }()},
+        {"lines of many blocks, crossing batches of blocks and buffers",
+            [&] {
+                std::string text = lines;
+                // Letters in a period of 26, so that a piece begun a byte
+                // off reads differently.
+                for (size_t k = 0; k < 12; ++k) {
+                    for (size_t i = 0; i < 20'000 + k * 4'099; ++i)
+                        text += static_cast<char>('a' + (i + k) % 26);
+                    text += "\n";
+                }
+                return text + lines;
+            }()},
         {"LFs only near both ends of blocks, 497 to 500 bytes apart",
             [&] {
                 std::string text = lines;

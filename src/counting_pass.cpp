@@ -161,14 +161,17 @@ private:
     }
 
     // Adds the whole pieces of limit bytes in length to lines and returns
-    // the bytes left over.  Lengths here are at most a piece and a block, so
-    // at the usual limit there are at most two pieces, found without a
-    // branch: inside long lines whether a piece ends is anyone's guess, and
-    // a wrong guess would cost more than the comparisons.
+    // the bytes left over.  Most lengths are below the limit.  The others
+    // here are at most a piece and a block, so at the usual limit there are
+    // at most two pieces, found without a branch: inside long lines where a
+    // piece ends is anyone's guess, and a wrong guess costs more than the
+    // comparisons.
     size_t split_into_pieces(size_t length, uint64_t& lines) const
     {
+        if (length < limit)
+            return length;
         if (length < 3 * limit) {
-            size_t pieces = size_t{length >= limit} + size_t{length >= 2 * limit};
+            size_t pieces = size_t{1} + size_t{length >= 2 * limit};
             lines += pieces;
             return length - pieces * limit;
         }

@@ -9,7 +9,7 @@ namespace {
 
 // Steps of the sparse search run in lanes, each lane a number of lines ahead
 // of the one before, so that the multiplications do not wait on each other.
-constexpr int lanes = 16;
+constexpr int lanes = 32;
 
 // The state bits a draw returns: a draw is 0 when all of them are clear.
 constexpr uint32_t draw_bits = 0x7FFF0000;

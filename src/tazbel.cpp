@@ -17,8 +17,10 @@
 #error "TAZBEL_VERSION must name the program's version"
 #endif
 
+// Reads of 512 KiB: a quarter of the system calls of 128 KiB reads, which
+// shows on files of short lines, and still well inside 2 MiB of memory.
 #ifndef TAZBEL_READ_BLOCKS
-#define TAZBEL_READ_BLOCKS 256
+#define TAZBEL_READ_BLOCKS 1024
 #endif
 
 namespace tazbel {

@@ -42,6 +42,8 @@ public:
         , chosen(chosen)
         , limit(capacity - 1)
         , whole_line_blocks_possible(limit >= block_size - 64)
+        , pieces_per_block(block_size / limit)
+        , bytes_over(block_size % limit)
     {
         wanted = taken.next();
     }
@@ -60,11 +62,14 @@ public:
     {
         if (count == 0)
             return;
-        size_t length = stored + count * block_size;
-        size_t pieces = length / limit;
+        // Each block is whole pieces and some bytes over; the bytes over of
+        // a batch of blocks make at most a piece more at the usual limit,
+        // so no division waits on the line before.
+        uint64_t pieces = count * pieces_per_block;
+        size_t over = split_into_pieces(stored + count * bytes_over, pieces);
         if (wanted > delivered + pieces + 1) {
             delivered += pieces;
-            stored = length - pieces * limit;
+            stored = over;
             return;
         }
         // The line taken next starts among them.
@@ -235,6 +240,8 @@ private:
     char* chosen;
     const size_t limit;
     const bool whole_line_blocks_possible;
+    const size_t pieces_per_block; // block_size in whole pieces
+    const size_t bytes_over; // and the bytes left over
     const block_scanner scan = fastest_block_scanner();
 };
 

@@ -86,6 +86,30 @@ size_t summarise_blocks_portably(
     return summarise_from_masks<scan_blocks_portably>(blocks, count, summaries);
 }
 
+bool summarise_batch_portably(const unsigned char* blocks, size_t count, batch_summary& out)
+{
+    size_t size = count * block_size;
+    bool window_has_line_feed = false;
+    out.line_feed_count = 0;
+    for (size_t i = 0; i < size; ++i) {
+        char byte = static_cast<char>(blocks[i]);
+        if (byte >= carriage_return && byte <= end_of_file_mark)
+            return false;
+        if (byte == line_feed) {
+            if (out.line_feed_count++ == 0)
+                out.first_line_feed = i;
+            out.last_line_feed = i;
+            window_has_line_feed = true;
+        }
+        if ((i + 1) % batch_window == 0) {
+            if (!window_has_line_feed)
+                return false;
+            window_has_line_feed = false;
+        }
+    }
+    return true;
+}
+
 #if defined(__x86_64__) || defined(__i386__)
 
 // Every x86-64 processor has SSE2; a 32-bit build asks for it by name.
@@ -408,6 +432,64 @@ static_assert(summarised_together <= 64, "the blocks of a batch must fit one bit
     return summarised;
 }
 
+// Four ways per 32 bytes, where summarising the blocks one by one and
+// counting them takes about twice as many.
+[[gnu::target("avx2")]] bool summarise_batch_avx2(
+    const unsigned char* blocks, size_t count, batch_summary& out)
+{
+    static_assert(batch_window == 128 && block_size % batch_window == 0,
+        "a window is four 32-byte lanes, and blocks hold whole windows");
+    const auto* lanes = reinterpret_cast<const __m256i*>(blocks);
+    const __m256i line_feeds = _mm256_set1_epi8(line_feed);
+    const __m256i carriage_returns = _mm256_set1_epi8(carriage_return);
+    // CR and the mark are the bytes from CR up to the mark: less CR, they
+    // are the bytes up to this, and every other byte lies above it.
+    const __m256i mark_less_return = _mm256_set1_epi8(end_of_file_mark - carriage_return);
+    __m256i sums = _mm256_setzero_si256();
+    for (size_t b = 0; b < count; ++b, lanes += block_size / 32) {
+        __m256i counts = _mm256_setzero_si256(); // at most 16 a lane: no overflow
+        __m256i least = _mm256_set1_epi8(-1);
+        for (size_t i = 0; i < block_size / 32; i += 4) {
+            __m256i bytes[4];
+            __m256i feeds[4];
+            for (size_t j = 0; j < 4; ++j) {
+                bytes[j] = _mm256_loadu_si256(lanes + i + j);
+                feeds[j] = _mm256_cmpeq_epi8(bytes[j], line_feeds);
+                counts = _mm256_sub_epi8(counts, feeds[j]);
+                least = _mm256_min_epu8(least, _mm256_sub_epi8(bytes[j], carriage_returns));
+            }
+            // Inside a long line this is where the batch is given up.
+            __m256i any = _mm256_or_si256(
+                _mm256_or_si256(feeds[0], feeds[1]), _mm256_or_si256(feeds[2], feeds[3]));
+            if (_mm256_testz_si256(any, any))
+                return false;
+        }
+        if (has_byte_below_gate(least, mark_less_return))
+            return false;
+        sums = _mm256_add_epi64(sums, _mm256_sad_epu8(counts, _mm256_setzero_si256()));
+    }
+    alignas(32) uint64_t parts[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(parts), sums);
+    out.line_feed_count = parts[0] + parts[1] + parts[2] + parts[3];
+    // Every window holds an LF: the first and last lie in the first and
+    // last windows.
+    lanes = reinterpret_cast<const __m256i*>(blocks);
+    size_t first = 0;
+    uint32_t feeds;
+    while ((feeds = static_cast<uint32_t>(_mm256_movemask_epi8(
+                _mm256_cmpeq_epi8(_mm256_loadu_si256(lanes + first), line_feeds))))
+        == 0)
+        ++first;
+    out.first_line_feed = 32 * first + static_cast<size_t>(__builtin_ctz(feeds));
+    size_t last = count * (block_size / 32) - 1;
+    while ((feeds = static_cast<uint32_t>(_mm256_movemask_epi8(
+                _mm256_cmpeq_epi8(_mm256_loadu_si256(lanes + last), line_feeds))))
+        == 0)
+        --last;
+    out.last_line_feed = 32 * last + 31 - static_cast<size_t>(__builtin_clz(feeds));
+    return true;
+}
+
 size_t summarise_blocks_sse2(const unsigned char* blocks, size_t count, block_summary* summaries)
 {
     return summarise_from_masks<scan_blocks_sse2>(blocks, count, summaries);
@@ -420,6 +502,11 @@ block_summariser fastest_block_summariser()
     if (runs_sse2())
         return summarise_blocks_sse2;
     return summarise_blocks_portably;
+}
+
+batch_summariser fastest_batch_summariser()
+{
+    return runs_avx2() ? summarise_batch_avx2 : nullptr;
 }
 
 block_scanner fastest_block_scanner()
@@ -441,6 +528,11 @@ block_scanner fastest_block_scanner()
 block_summariser fastest_block_summariser()
 {
     return summarise_blocks_portably;
+}
+
+batch_summariser fastest_batch_summariser()
+{
+    return nullptr;
 }
 
 #endif

@@ -47,6 +47,21 @@ using block_summariser
     = size_t (*)(const unsigned char* blocks, size_t count, block_summary* summaries);
 constexpr size_t summarised_together = 32;
 
+// A batch of blocks of short LF lines, counted as one: it holds no byte from
+// CR to the mark (0x0D to 0x1A), so no CR and no mark, and an LF in every
+// 128 bytes, so every line in it but the first is shorter than 256 bytes.
+struct batch_summary {
+    uint64_t line_feed_count;
+    size_t first_line_feed; // the offsets of its first and last LF
+    size_t last_line_feed;
+};
+
+constexpr size_t batch_window = 128;
+
+// Summarises count whole blocks as one batch; false, usually after its first
+// block, when the batch is not of that kind.
+using batch_summariser = bool (*)(const unsigned char* blocks, size_t count, batch_summary& out);
+
 // Whether the block needs a summary, and the one it gets.
 bool needs_summary(const block_masks& masks);
 block_summary summary_of(const block_masks& masks);
@@ -63,9 +78,16 @@ void scan_blocks_sse2(const unsigned char* blocks, size_t count, block_masks* ma
 void scan_blocks_avx2(const unsigned char* blocks, size_t count, block_masks* masks);
 #endif
 
-// The fastest scanner and summariser this processor runs.
+bool summarise_batch_portably(const unsigned char* blocks, size_t count, batch_summary& out);
+#if defined(__x86_64__) || defined(__i386__)
+bool summarise_batch_avx2(const unsigned char* blocks, size_t count, batch_summary& out);
+#endif
+
+// The fastest scanner and summarisers this processor runs; no batch
+// summariser where it would not be faster than summarising each block.
 block_scanner fastest_block_scanner();
 block_summariser fastest_block_summariser();
+batch_summariser fastest_batch_summariser();
 
 } // namespace tazbel
 

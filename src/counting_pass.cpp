@@ -56,6 +56,21 @@ public:
         return decode(bytes, size);
     }
 
+    // A batch of short lines counted as one; false when a line of it may
+    // be taken, or when the limit is too short for its lines.
+    bool whole_batch(const batch_summary& batch, size_t count)
+    {
+        if (limit < 2 * batch_window)
+            return false;
+        uint64_t lines = batch.line_feed_count;
+        split_into_pieces(stored + batch.first_line_feed, lines);
+        if (wanted <= delivered + lines + 1)
+            return false;
+        delivered += lines;
+        stored = count * block_size - 1 - batch.last_line_feed;
+        return true;
+    }
+
     // Blocks with no LF, CR or mark only lengthen the line in progress,
     // which the line read delivers in pieces of limit bytes.
     void plain_blocks(const unsigned char* bytes, size_t count)
@@ -251,6 +266,7 @@ read_result choose_by_counting(platform& system, uint16_t seed, unsigned char* b
     char* chosen, size_t capacity)
 {
     const block_summariser summarise = fastest_block_summariser();
+    const batch_summariser summarise_batch = fastest_batch_summariser();
     // Few enough that the summaries stay in the first-level cache.
     static block_summary summaries[summarised_together];
     line_counter counter(seed, chosen, capacity);
@@ -262,6 +278,10 @@ read_result choose_by_counting(platform& system, uint16_t seed, unsigned char* b
             size_t count = whole_blocks - first < summarised_together ? whole_blocks - first
                                                                       : summarised_together;
             const unsigned char* blocks = buffer + first * block_size;
+            batch_summary batch;
+            if (summarise_batch != nullptr && summarise_batch(blocks, count, batch)
+                && counter.whole_batch(batch, count))
+                continue;
             size_t summarised = summarise(blocks, count, summaries);
             size_t counted = 0; // blocks of this batch
             for (size_t s = 0; s < summarised; ++s) {

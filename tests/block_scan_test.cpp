@@ -167,4 +167,80 @@ TEST(block_scan, every_scanner_finds_line_feeds_carriage_returns_and_marks)
 #endif
 }
 
+// Batches of short lines, and the same batches with one thing that makes
+// them count block by block instead: a CR, a mark, a gap between LFs that
+// leaves a 128-byte window without one.
+std::vector<std::string> test_batches()
+{
+    std::string lines;
+    for (int k = 0; lines.size() < 32 * block_size; ++k)
+        lines += "line " + std::to_string(k) + std::string(static_cast<size_t>(k * 7 % 60), '-')
+            + "\n";
+    std::vector<std::string> batches;
+    for (size_t blocks : {size_t{1}, size_t{2}, size_t{7}, size_t{32}}) {
+        std::string batch = lines.substr(0, blocks * block_size);
+        batches.push_back(batch);
+        for (size_t at : {size_t{0}, size_t{100}, blocks * block_size - 1}) {
+            for (char byte : {'\r', '\x1A', '\x0E', '\x19', '\t', '\0', '\x1B', '\xFF'}) {
+                std::string changed = batch;
+                changed[at] = byte;
+                batches.push_back(changed);
+            }
+        }
+        // Gaps between LFs of up to 255 bytes keep every window's LF.
+        for (size_t gap : {size_t{127}, size_t{128}, size_t{200}, size_t{255}, size_t{256}})
+            for (size_t from : {size_t{0}, size_t{1}, size_t{128}, blocks * block_size - gap}) {
+                if (from + gap > batch.size())
+                    continue;
+                std::string changed = batch;
+                for (size_t i = from; i < from + gap; ++i)
+                    changed[i] = 'g';
+                batches.push_back(changed);
+            }
+    }
+    return batches;
+}
+
+TEST(block_scan, batches_of_short_lines_are_counted_as_the_portable_summary_does)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (!__builtin_cpu_supports("avx2"))
+        GTEST_SKIP() << "this processor has no AVX2";
+    int whole = 0;
+    int declined = 0;
+    for (const std::string& batch : test_batches()) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(batch.data());
+        size_t blocks = batch.size() / block_size;
+        batch_summary expected = {};
+        batch_summary got = {};
+        bool expected_whole = summarise_batch_portably(bytes, blocks, expected);
+        ASSERT_EQ(summarise_batch_avx2(bytes, blocks, got), expected_whole) << batch;
+        if (expected_whole) {
+            ASSERT_EQ(got.line_feed_count, expected.line_feed_count) << batch;
+            ASSERT_EQ(got.first_line_feed, expected.first_line_feed) << batch;
+            ASSERT_EQ(got.last_line_feed, expected.last_line_feed) << batch;
+        }
+        (expected_whole ? whole : declined) += 1;
+    }
+    // Both outcomes are checked, and the portable summary gives them where
+    // the definition says.
+    EXPECT_GT(whole, 20);
+    EXPECT_GT(declined, 20);
+    std::string windows_with_line_feeds(block_size, 'x');
+    for (size_t i = 127; i < block_size; i += 128)
+        windows_with_line_feeds[i] = '\n';
+    batch_summary summary = {};
+    ASSERT_TRUE(summarise_batch_portably(
+        reinterpret_cast<const unsigned char*>(windows_with_line_feeds.data()), 1, summary));
+    EXPECT_EQ(summary.line_feed_count, 4u);
+    EXPECT_EQ(summary.first_line_feed, 127u);
+    EXPECT_EQ(summary.last_line_feed, 511u);
+    windows_with_line_feeds[255] = 'x';
+    EXPECT_FALSE(summarise_batch_portably(
+        reinterpret_cast<const unsigned char*>(windows_with_line_feeds.data()), 1, summary));
+#else
+    GTEST_SKIP() << "only x86 has a batch summariser";
+#endif
+}
+
 } // namespace

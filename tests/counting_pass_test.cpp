@@ -195,6 +195,24 @@ TEST(choose_by_counting, chooses_as_reading_every_line_does)
                 }
                 return text + lines;
             }()},
+        {"lines of pieces ending early in batches of short lines",
+            [&] {
+                // A batch is 32 blocks: the LF of each long line lies at
+                // end, in the first 128 bytes of a batch.
+                const std::pair<size_t, size_t> long_lines[] = {{16384, 998}, {32769, 499},
+                    {49202, 1000}, {65663, 1497}, {81980, 498}, {98304 + 5, 1100}};
+                std::string text;
+                int k = 0;
+                for (const auto& [end, length] : long_lines) {
+                    while (text.size() + 40 < end - length)
+                        text += "s" + std::to_string(k++) + "\n";
+                    text += std::string(end - length - text.size(), '+');
+                    for (size_t i = 0; i < length; ++i)
+                        text += static_cast<char>('a' + (i + end) % 26);
+                    text += "\n";
+                }
+                return text + numbered(1, 2000);
+            }()},
         {"LFs only near both ends of blocks, 497 to 500 bytes apart",
             [&] {
                 std::string text = lines;

@@ -441,22 +441,24 @@ static_assert(summarised_together <= 64, "the blocks of a batch must fit one bit
         "a window is four 32-byte lanes, and blocks hold whole windows");
     const auto* lanes = reinterpret_cast<const __m256i*>(blocks);
     const __m256i line_feeds = _mm256_set1_epi8(line_feed);
+    // Every byte less CR, wrapping around: CR and the mark, and the bytes
+    // between, become the least values, up to the mark less CR, so one
+    // minimum finds them; an LF becomes LF less CR.
     const __m256i carriage_returns = _mm256_set1_epi8(carriage_return);
-    // CR and the mark are the bytes from CR up to the mark: less CR, they
-    // are the bytes up to this, and every other byte lies above it.
     const __m256i mark_less_return = _mm256_set1_epi8(end_of_file_mark - carriage_return);
+    const __m256i line_feed_less_return = _mm256_set1_epi8(line_feed - carriage_return);
     __m256i sums = _mm256_setzero_si256();
     for (size_t b = 0; b < count; ++b, lanes += block_size / 32) {
         __m256i counts = _mm256_setzero_si256(); // at most 16 a lane: no overflow
         __m256i least = _mm256_set1_epi8(-1);
         for (size_t i = 0; i < block_size / 32; i += 4) {
-            __m256i bytes[4];
             __m256i feeds[4];
             for (size_t j = 0; j < 4; ++j) {
-                bytes[j] = _mm256_loadu_si256(lanes + i + j);
-                feeds[j] = _mm256_cmpeq_epi8(bytes[j], line_feeds);
+                __m256i shifted
+                    = _mm256_sub_epi8(_mm256_loadu_si256(lanes + i + j), carriage_returns);
+                feeds[j] = _mm256_cmpeq_epi8(shifted, line_feed_less_return);
                 counts = _mm256_sub_epi8(counts, feeds[j]);
-                least = _mm256_min_epu8(least, _mm256_sub_epi8(bytes[j], carriage_returns));
+                least = _mm256_min_epu8(least, shifted);
             }
             // Inside a long line this is where the batch is given up.
             __m256i any = _mm256_or_si256(

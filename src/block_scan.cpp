@@ -354,7 +354,7 @@ template <bool look_for_returns>
     const unsigned char* block, block_summary& out)
 {
     const __m256i line_feeds = _mm256_set1_epi8(line_feed);
-    uint64_t feeds[words_per_block];
+    uint64_t feeds[words_per_block] = {};
     unsigned words_with_line_feeds = 0;
     unsigned line_feed_count = 0;
     __m256i least = _mm256_set1_epi8(-1);

@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace tazbel;
@@ -94,6 +95,15 @@ void expect_scanner_agrees(block_scanner scan, const char* name)
     }
 }
 
+// What a summary says; the CR mask of the last word only when there are CRs.
+auto fields(const block_summary& summary)
+{
+    return std::make_tuple(summary.line_feed_count, summary.first_line_feeds,
+        summary.last_line_feeds, summary.first_line_feed_word, summary.last_line_feed_word,
+        summary.middle_has_line_feed, summary.has_carriage_return,
+        summary.has_carriage_return ? summary.last_carriage_returns : 0, summary.has_mark);
+}
+
 void expect_summariser_agrees(block_summariser summarise, const char* name)
 {
     std::string all;
@@ -116,25 +126,7 @@ void expect_summariser_agrees(block_summariser summarise, const char* name)
                 block_summary expected = summary_of(masks);
                 const block_summary& got = summaries[next++];
                 ASSERT_EQ(got.block, b) << name << " block " << first + b;
-                ASSERT_EQ(got.line_feed_count, expected.line_feed_count)
-                    << name << " block " << first + b;
-                ASSERT_EQ(got.first_line_feeds, expected.first_line_feeds)
-                    << name << " block " << first + b;
-                ASSERT_EQ(got.last_line_feeds, expected.last_line_feeds)
-                    << name << " block " << first + b;
-                ASSERT_EQ(got.first_line_feed_word, expected.first_line_feed_word)
-                    << name << " block " << first + b;
-                ASSERT_EQ(got.last_line_feed_word, expected.last_line_feed_word)
-                    << name << " block " << first + b;
-                ASSERT_EQ(got.middle_has_line_feed, expected.middle_has_line_feed)
-                    << name << " block " << first + b;
-                ASSERT_EQ(got.has_carriage_return, expected.has_carriage_return)
-                    << name << " block " << first + b;
-                if (expected.has_carriage_return) {
-                    ASSERT_EQ(got.last_carriage_returns, expected.last_carriage_returns)
-                        << name << " block " << first + b;
-                }
-                ASSERT_EQ(got.has_mark, expected.has_mark) << name << " block " << first + b;
+                ASSERT_EQ(fields(got), fields(expected)) << name << " block " << first + b;
             }
             ASSERT_EQ(next, summarised) << name << " batch at block " << first;
         }

@@ -18,7 +18,8 @@
 #endif
 
 // Reads of 512 KiB: a quarter of the system calls of 128 KiB reads, which
-// shows on files of short lines, and still well inside 2 MiB of memory.
+// shows on files of short lines, and still well inside 2 MiB of memory.  The
+// statically linked build, which maps less, reads 1 MiB (CMakeLists.txt).
 #ifndef TAZBEL_READ_BLOCKS
 #define TAZBEL_READ_BLOCKS 1024
 #endif

@@ -36,12 +36,20 @@ TEST_F(process, a_sparse_file_larger_than_4_gib)
     EXPECT_EQ(large.errors, "");
     EXPECT_EQ(large.status, 0);
 
-    write_data(std::string(1023, 'k') + "\n");
+    // 2 MiB also fills the read buffer, so the memory may not differ by more
+    // than the noise of the system's own mappings.  The child's peak counts
+    // this process's memory before the program starts: the text goes first.
+    {
+        std::string small_data;
+        while (small_data.size() < (2u << 20))
+            small_data += std::string(1023, 'k') + "\n";
+        write_data(small_data);
+    }
     outcome small = run({}, seed);
     EXPECT_EQ(small.status, 0);
     std::cout << "peak RSS: " << large.peak_rss_kib << " KiB on " << hole + line.size()
-              << " bytes, " << small.peak_rss_kib << " KiB on 1 KiB\n";
-    EXPECT_LT(large.peak_rss_kib, small.peak_rss_kib + 512) << "memory grows with the file";
+              << " bytes, " << small.peak_rss_kib << " KiB on 2 MiB\n";
+    EXPECT_LT(large.peak_rss_kib, small.peak_rss_kib + 256) << "memory grows with the file";
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -26,12 +27,18 @@ struct outcome {
     std::string errors;
     int status; // the exit status, or 128 and the signal's number
     long peak_rss_kib; // the process's largest resident set
+    pid_t process; // its process number
+    bool clock_known; // the clock showed one second all through the run
+    time_t clock; // that second
 };
 
 // How the program is started.
 struct launch {
     std::vector<std::string> arguments;
-    int seed = -1; // fixed through a clock of 0 and that process number
+    // Fixed through a clock of 0 and that process number, in the program
+    // linked with the shared C library.  Otherwise the program as built
+    // reads the system's clock and its own process number.
+    int seed = -1;
     const char* output_path = nullptr; // standard output to this file instead
     bool output_closed = false; // standard output not open at all
     bool output_reader_gone = false; // a pipe whose reading end is closed
@@ -107,6 +114,8 @@ protected:
         int output[2], errors[2];
         if (pipe(output) != 0 || pipe(errors) != 0)
             ADD_FAILURE() << "pipe";
+        const char* program = how.seed >= 0 ? TAZBEL_SEEDABLE_BINARY : TAZBEL_BINARY;
+        time_t started = time(nullptr);
         pid_t child = fork();
         if (child == 0) {
             if (chdir(folder.c_str()) != 0)
@@ -127,11 +136,11 @@ protected:
                 // The sanitizer runtime must otherwise come first.
                 setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
             }
-            std::vector<char*> argv{ const_cast<char*>(TAZBEL_BINARY) };
+            std::vector<char*> argv{ const_cast<char*>(program) };
             for (auto& argument : how.arguments)
                 argv.push_back(argument.data());
             argv.push_back(nullptr);
-            execv(TAZBEL_BINARY, argv.data());
+            execv(program, argv.data());
             _exit(121);
         }
         close(output[1]);
@@ -144,6 +153,9 @@ protected:
         int status = 0;
         struct rusage usage = {};
         wait4(child, &status, 0, &usage);
+        result.process = child;
+        result.clock = started;
+        result.clock_known = time(nullptr) == started;
         result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         result.peak_rss_kib = usage.ru_maxrss;
         return result;

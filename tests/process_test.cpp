@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "line_selection.hpp"
 #include "reference_model.hpp"
 
 using namespace tazbel::testing;
@@ -67,6 +68,27 @@ TEST_F(process, the_seed_comes_from_the_clock_and_the_process)
     write_data(numbered_lines(5, "\n"));
     EXPECT_EQ(run({}, 1).output, "line 4\r\n");
     EXPECT_EQ(run({}, 12345).output, "line 3\r\n");
+}
+
+// With nothing fixed the program as built picks the line that the second it
+// ran in and its process number choose, which shows that it reads both.
+TEST_F(process, the_seed_comes_from_the_system_clock_and_the_process_number)
+{
+    run_case c;
+    c.data = numbered_lines(1000, "\n");
+    write_data(c.data);
+    int checked = 0;
+    for (int attempt = 0; attempt < 20 && checked < 5; ++attempt) {
+        outcome result = run();
+        if (!result.clock_known)
+            continue; // the run crossed a second
+        c.seed = tazbel::seed_from(
+            static_cast<uint32_t>(result.clock), static_cast<uint16_t>(result.process));
+        EXPECT_EQ(result.output, reference_run(c).output) << "seed " << c.seed;
+        EXPECT_EQ(result.status, 0);
+        ++checked;
+    }
+    EXPECT_EQ(checked, 5) << "too many runs crossed a second";
 }
 
 TEST_F(process, arguments_change_nothing)

@@ -4,20 +4,19 @@
 
 #include <cmath>
 
-#include "line_selection.hpp"
+#include "core/line_selection.hpp"
 
 using namespace tazbel;
 using namespace tazbel::chances;
 
-namespace
-{
+namespace {
 
 TEST(taking_draws, counts_the_draws_the_rule_accepts)
 {
     std::vector<uint64_t> lines;
     for (uint64_t k = 1; k <= 1100; ++k)
         lines.push_back(k);
-    for (uint64_t k : { 4680u, 4681u, 4682u, 10000u, 32766u, 32767u, 32768u, 100000u })
+    for (uint64_t k : {4680u, 4681u, 4682u, 10000u, 32766u, 32767u, 32768u, 100000u})
         lines.push_back(k);
     for (uint64_t k : lines) {
         uint32_t accepted = 0;
@@ -34,9 +33,9 @@ TEST(printed, small_files_exactly)
         uint64_t lines;
         std::vector<long double> chances;
     } cases[] = {
-        { 1, { 1.0L } }, // the first line is always taken
-        { 2, { half, half } },
-        { 3, { half * (1 - third), half * (1 - third), third } },
+        {1, {1.0L}}, // the first line is always taken
+        {2, {half, half}},
+        {3, {half * (1 - third), half * (1 - third), third}},
     };
     for (const auto& c : cases) {
         auto chances = printed(c.lines);
@@ -48,7 +47,7 @@ TEST(printed, small_files_exactly)
 
 TEST(printed, some_line_is_always_printed)
 {
-    for (uint64_t lines : { 1u, 2u, 7u, 10u, 1000u, 32767u, 32768u, 100000u }) {
+    for (uint64_t lines : {1u, 2u, 7u, 10u, 1000u, 32767u, 32768u, 100000u}) {
         long double sum = 0.0L;
         for (long double chance : printed(lines))
             sum += chance;
@@ -63,9 +62,9 @@ TEST(first_half, the_known_figures_to_their_digits)
         double figure;
         int digits;
     } cases[] = {
-        { 1000, 0.4962, 4 },
-        { 32767, 0.368, 3 },
-        { 100000, 0.217, 3 },
+        {1000, 0.4962, 4},
+        {32767, 0.368, 3},
+        {100000, 0.217, 3},
     };
     for (const auto& c : cases) {
         double chance = static_cast<double>(first_half(printed(c.lines)));
@@ -76,9 +75,9 @@ TEST(first_half, the_known_figures_to_their_digits)
 
 TEST(first_half, is_the_sum_over_the_first_lines_halved_down)
 {
-    EXPECT_EQ(first_half({ 0.25L, 0.25L, 0.5L }), 0.25L);
-    EXPECT_EQ(first_half({ 0.5L, 0.5L }), 0.5L);
-    EXPECT_EQ(first_half({ 1.0L }), 0.0L);
+    EXPECT_EQ(first_half({0.25L, 0.25L, 0.5L}), 0.25L);
+    EXPECT_EQ(first_half({0.5L, 0.5L}), 0.5L);
+    EXPECT_EQ(first_half({1.0L}), 0.0L);
 }
 
 } // namespace

@@ -1,4 +1,6 @@
-#include "counting_pass.hpp"
+#include "counting/counting_pass.hpp"
+
+#include "core/selection_pass.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,15 +8,20 @@
 #include <string>
 #include <vector>
 
-#include "line_selection.hpp"
+#include "every_kernel_set.hpp"
+
+#include "core/line_selection.hpp"
 #include "memory_platform.hpp"
+#include "reference_model.hpp"
+#include "test_text.hpp"
 
 using namespace tazbel;
 using tazbel::testing::memory_platform;
+using tazbel::testing::quoted;
+using tazbel::testing::repeat;
 
 namespace {
 
-constexpr size_t line_capacity = 500;
 constexpr size_t no_limit = static_cast<size_t>(-1);
 
 // How the file reaches the pass: its buffer size and the system's reads.
@@ -44,13 +51,7 @@ struct choice {
 
 std::ostream& operator<<(std::ostream& out, const choice& c)
 {
-    out << (c.result == read_result::error ? "error" : "end") << " \"";
-    for (unsigned char byte : c.chosen)
-        if (byte >= ' ' && byte < 0x7F)
-            out << byte;
-        else
-            out << "\\x" << std::hex << unsigned{byte} << std::dec;
-    return out << '"';
+    return out << (c.result == read_result::error ? "error " : "end ") << quoted(c.chosen);
 }
 
 choice printed(read_result result, const char* chosen)
@@ -83,38 +84,51 @@ choice by_reading(const std::string& data, uint16_t seed, const reading& how, si
     return printed(result, chosen);
 }
 
-choice by_counting(const std::string& data, uint16_t seed, const reading& how, size_t fail_at)
+choice by_counting(const kernel_set& kernels, const std::string& data, uint16_t seed,
+    const reading& how, size_t fail_at)
 {
     memory_platform system = file(data, how, fail_at);
     std::vector<unsigned char> buffer(how.buffer);
     char chosen[line_capacity] = "";
     read_result result
-        = choose_by_counting(system, seed, buffer.data(), buffer.size(), chosen, sizeof chosen);
+        = choose_by_counting(kernels, system, seed, buffer.data(), buffer.size(), chosen);
     return printed(result, chosen);
 }
+
+// The reference model's choice, for reads that never fail.
+choice by_the_model(const std::string& data, uint16_t seed)
+{
+    tazbel::testing::run_case c;
+    c.data = data;
+    c.seed = seed;
+    tazbel::testing::decoded_file decoded = tazbel::testing::decode(data, c.fail_at);
+    uint64_t taken = tazbel::testing::last_taken(seed, decoded.candidates.size());
+    std::string chosen = taken < decoded.candidates.size() ? decoded.candidates[taken] : "";
+    return {read_result::end, chosen.substr(0, chosen.find('\0'))};
+}
+
+using tazbel::testing::every_kernel_set;
 
 void expect_same_choice(const std::string& name, const std::string& data,
     const std::vector<uint16_t>& seeds, size_t fail_at = no_limit)
 {
-    for (const reading& how : readings)
-        for (uint16_t seed : seeds)
-            ASSERT_EQ(by_counting(data, seed, how, fail_at), by_reading(data, seed, how, fail_at))
-                << name << ", seed " << seed << ", buffer " << how.buffer << ", reads of at most "
-                << how.largest_read << ", failing at " << fail_at;
+    for (const kernel_set* kernels : every_kernel_set())
+        for (const reading& how : readings)
+            for (uint16_t seed : seeds) {
+                choice expected = by_reading(data, seed, how, fail_at);
+                ASSERT_EQ(by_counting(*kernels, data, seed, how, fail_at), expected)
+                    << name << ", " << kernels->name << " kernels, seed " << seed << ", buffer "
+                    << how.buffer << ", reads of at most " << how.largest_read << ", failing at "
+                    << fail_at;
+                if (fail_at == no_limit && &how == readings) {
+                    ASSERT_EQ(by_the_model(data, seed), expected) << name << ", seed " << seed;
+                }
+            }
 }
 
-std::string repeat(char byte, size_t count)
-{
-    return std::string(count, byte);
-}
-
-// Distinct lines, so that a line miscounted picks another text.
 std::string numbered(int first, int count, const char* line_end = "\n")
 {
-    std::string text;
-    for (int k = first; k < first + count; ++k)
-        text += "line " + std::to_string(k) + line_end;
-    return text;
+    return tazbel::testing::numbered_lines(count, line_end, first);
 }
 
 // Text and numbered lines after it, so that the next byte falls at offset
@@ -302,7 +316,9 @@ TEST(choose_by_counting, chooses_as_reading_does_beyond_the_dense_lines)
         for (uint16_t seed : some_seeds(24)) {
             reading how = {131072, 65537};
             choice expected = by_reading(*file, seed, how, no_limit);
-            ASSERT_EQ(by_counting(*file, seed, how, no_limit), expected) << "seed " << seed;
+            for (const kernel_set* kernels : every_kernel_set())
+                ASSERT_EQ(by_counting(*kernels, *file, seed, how, no_limit), expected)
+                    << kernels->name << " kernels, seed " << seed;
             chosen_late += file->find(expected.chosen) > file->size() / 4;
         }
         EXPECT_GT(chosen_late, 10);

@@ -12,11 +12,15 @@
 #include <sstream>
 #include <string>
 
+#include "core/tazbel.hpp"
 #include "memory_platform.hpp"
-#include "tazbel.hpp"
+#include "test_text.hpp"
 
-namespace
-{
+namespace {
+
+using tazbel::testing::numbered_lines;
+using tazbel::testing::read_file;
+using tazbel::testing::write_file;
 
 // ctest counts the run as skipped, not passed, when DOSBox is missing.
 constexpr int skipped_status = 77;
@@ -42,19 +46,6 @@ struct probe_reading {
     unsigned prefix_segment = 0, hour_minute = 0, second_hundredths = 0, year = 0, month_day = 0;
 };
 
-std::string read_file(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-void write_file(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
 bool installed(const char* program)
 {
     std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
@@ -63,8 +54,7 @@ bool installed(const char* program)
 
 // A folder mounted as C: with the two programs, cases and a batch that runs
 // them in order.  Names are 8.3 and upper case, as DOS makes them.
-class dos_session
-{
+class dos_session {
 public:
     dos_session()
     {
@@ -145,7 +135,7 @@ public:
         while (!status.empty()
             && (status.back() == '\n' || status.back() == '\r' || status.back() == ' '))
             status.pop_back();
-        return { read_file(folder + "/R" + std::to_string(n) + ".OUT"), status };
+        return {read_file(folder + "/R" + std::to_string(n) + ".OUT"), status};
     }
 
     probe_reading reading(int n) const
@@ -166,39 +156,30 @@ private:
     int probes = 0;
 };
 
-std::string numbered_lines(int count, const char* line_end = "\n")
-{
-    std::string text;
-    for (int k = 1; k <= count; ++k)
-        text += "line " + std::to_string(k) + line_end;
-    return text;
-}
-
 TEST(dos_program, prints_a_line_or_the_failure_message)
 {
     struct {
         dos_case input;
         dos_result expected;
     } cases[] = {
-        { { "no data file", "", "", data_file::missing }, { failure_message, "1" } },
-        { { "a folder named tazbel.dat", "", "", data_file::folder }, { failure_message, "1" } },
-        { { "empty file", "" }, { "", "0" } },
-        { { "one line", "a\n" }, { "a\r\n", "0" } },
-        { { "one line, DOS text with a mark", "a\r\n\x1A" }, { "a\r\n", "0" } },
-        { { "last line without LF", "a" }, { "a", "0" } },
-        { { "mark as first byte",
-              "\x1A"
-              "a\n" },
-            { "", "0" } },
-        { { "arguments", "a\n", "-h /? --version tazbel.dat" }, { "a\r\n", "0" } },
-        { { "arguments, no data file", "", "tazbel.dat", data_file::missing },
-            { failure_message, "1" } },
+        {{"no data file", "", "", data_file::missing}, {failure_message, "1"}},
+        {{"a folder named tazbel.dat", "", "", data_file::folder}, {failure_message, "1"}},
+        {{"empty file", ""}, {"", "0"}},
+        {{"one line", "a\n"}, {"a\r\n", "0"}},
+        {{"one line, DOS text with a mark", "a\r\n\x1A"}, {"a\r\n", "0"}},
+        {{"last line without LF", "a"}, {"a", "0"}},
+        {{"mark as first byte",
+             "\x1A"
+             "a\n"},
+            {"", "0"}},
+        {{"arguments", "a\n", "-h /? --version tazbel.dat"}, {"a\r\n", "0"}},
+        {{"arguments, no data file", "", "tazbel.dat", data_file::missing}, {failure_message, "1"}},
     };
     dos_session session;
     for (const auto& c : cases)
         session.add(c.input);
     const std::string lines = numbered_lines(20, "\r\n");
-    session.add({ "twenty CR LF lines", lines });
+    session.add({"twenty CR LF lines", lines});
     ASSERT_TRUE(session.run());
 
     int n = 0;
@@ -230,9 +211,7 @@ void PrintTo(const fixed_clock& clock, std::ostream* out)
     *out << clock.local_time;
 }
 
-class dos_program_with_fixed_clock : public ::testing::TestWithParam<fixed_clock>
-{
-};
+class dos_program_with_fixed_clock : public ::testing::TestWithParam<fixed_clock> { };
 
 // The line the core picks on the host for this data file, this clock and
 // this process number: what TAZBEL.COM must print.
@@ -242,7 +221,7 @@ dos_result host_pick(const std::string& data, uint32_t clock, uint16_t process)
     system.clock = clock;
     system.process = process;
     int status = tazbel::run(system);
-    return { system.output, std::to_string(status) };
+    return {system.output, std::to_string(status)};
 }
 
 TEST_P(dos_program_with_fixed_clock, picks_the_line_the_core_picks_for_that_seed)
@@ -259,14 +238,14 @@ TEST_P(dos_program_with_fixed_clock, picks_the_line_the_core_picks_for_that_seed
         nuls += "line " + std::to_string(k) + std::string("\0 rest\n", 7);
 
     const dos_case cases[] = {
-        { "fifty LF lines", numbered_lines(50) },
-        { "fifty CR LF lines and a mark", numbered_lines(50, "\r\n") + "\x1A" },
-        { "arguments", numbered_lines(50), "-h /? --version tazbel.dat" },
-        { "a thousand lines, many blocks", numbered_lines(1000, "\r\n") },
-        { "long lines in pieces of 499 bytes", long_lines },
-        { "a mark in the first block", early_mark },
-        { "NUL ends the printed line", nuls },
-        { "bytes above 0x7F", "\xFF\xFE\n\x80\r\n\xE9t\xE9\n" },
+        {"fifty LF lines", numbered_lines(50)},
+        {"fifty CR LF lines and a mark", numbered_lines(50, "\r\n") + "\x1A"},
+        {"arguments", numbered_lines(50), "-h /? --version tazbel.dat"},
+        {"a thousand lines, many blocks", numbered_lines(1000, "\r\n")},
+        {"long lines in pieces of 499 bytes", long_lines},
+        {"a mark in the first block", early_mark},
+        {"NUL ends the printed line", nuls},
+        {"bytes above 0x7F", "\xFF\xFE\n\x80\r\n\xE9t\xE9\n"},
     };
     dos_session session;
     session.probe();
@@ -289,7 +268,7 @@ TEST_P(dos_program_with_fixed_clock, picks_the_line_the_core_picks_for_that_seed
     }
     struct tm fields = {};
     ASSERT_NE(strptime(GetParam().local_time, "%Y-%m-%d %H:%M:%S", &fields), nullptr);
-    for (const probe_reading& r : { before, after }) {
+    for (const probe_reading& r : {before, after}) {
         EXPECT_EQ(r.prefix_segment, before.prefix_segment);
         EXPECT_EQ(r.year, static_cast<unsigned>(fields.tm_year + 1900));
         EXPECT_EQ(r.month_day, static_cast<unsigned>((fields.tm_mon + 1) << 8 | fields.tm_mday));
@@ -299,7 +278,8 @@ TEST_P(dos_program_with_fixed_clock, picks_the_line_the_core_picks_for_that_seed
     fields.tm_sec = static_cast<int>(before.second_hundredths >> 8);
     ASSERT_LT(fields.tm_sec, 10) << "the DOS clock did not start at the fixed time";
 
-    auto clock = static_cast<uint32_t>(timegm(&fields) + static_cast<time_t>(GetParam().hours_behind_utc) * 3600);
+    auto clock = static_cast<uint32_t>(
+        timegm(&fields) + static_cast<time_t>(GetParam().hours_behind_utc) * 3600);
     auto process = static_cast<uint16_t>(before.prefix_segment);
     int n = 0;
     bool an_hour_off_differs = false;
@@ -308,7 +288,7 @@ TEST_P(dos_program_with_fixed_clock, picks_the_line_the_core_picks_for_that_seed
         dos_result result = session.result(++n);
         EXPECT_EQ(result.output, expected.output) << c.name;
         EXPECT_EQ(result.status, expected.status) << c.name;
-        for (uint32_t wrong_clock : { clock - 3600, clock + 3600 })
+        for (uint32_t wrong_clock : {clock - 3600, clock + 3600})
             an_hour_off_differs
                 |= host_pick(c.data, wrong_clock, process).output != expected.output;
     }
@@ -317,10 +297,10 @@ TEST_P(dos_program_with_fixed_clock, picks_the_line_the_core_picks_for_that_seed
 }
 
 INSTANTIATE_TEST_SUITE_P(clocks, dos_program_with_fixed_clock,
-    ::testing::Values(fixed_clock{ "summer", "2024-07-04 12:00:00", 4 },
+    ::testing::Values(fixed_clock{"summer", "2024-07-04 12:00:00", 4},
         // The DOS libraries' summer time
         // began in April, not in March.
-        fixed_clock{ "standard", "2024-03-20 12:00:00", 5 }),
+        fixed_clock{"standard", "2024-03-20 12:00:00", 5}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -12,8 +12,7 @@
 
 using namespace tazbel::testing;
 
-namespace
-{
+namespace {
 
 TEST_F(process, a_sparse_file_larger_than_4_gib)
 {
@@ -23,7 +22,7 @@ TEST_F(process, a_sparse_file_larger_than_4_gib)
     const uint64_t hole = pieces * 499;
     const std::string line = "after the hole\n";
     const uint16_t seed = 62048; // its draw for the last line is 0: taken
-    ASSERT_GT(hole, uint64_t{ 1 } << 32);
+    ASSERT_GT(hole, uint64_t{1} << 32);
 
     write_data("");
     ASSERT_EQ(truncate(path("tazbel.dat").c_str(), static_cast<off_t>(hole)), 0);

@@ -1,4 +1,4 @@
-#include "line_selection.hpp"
+#include "core/line_selection.hpp"
 
 #include <gtest/gtest.h>
 
@@ -55,9 +55,10 @@ TEST(seed_from, sums_time_halves_and_process_number_with_wrap_around)
         {0, 0, 0},
         {0, 12345, 12345},
         {0x00010002, 3, 6},
-        {0xFFFF0001, 0, 0},         // 0x0001 + 0xFFFF wraps
+        {0xFFFF0001, 0, 0}, // 0x0001 + 0xFFFF wraps
         {0x8000'8000, 0x8000, 0x8000},
-        {1766195187, 4242, static_cast<uint16_t>((1766195187 & 0xFFFF) + (1766195187 >> 16) + 4242)},
+        {1766195187, 4242,
+            static_cast<uint16_t>((1766195187 & 0xFFFF) + (1766195187 >> 16) + 4242)},
     };
     for (const auto& c : cases)
         EXPECT_EQ(seed_from(c.time, c.process), c.seed) << c.time << " " << c.process;
@@ -72,14 +73,23 @@ TEST(is_taken, boundaries_of_the_quotient)
     } cases[] = {
         {0, 1, true},
         {32767, 1, true}, // the first line is always taken
-        {16383, 2, true},     {16384, 2, false}, // 16383.5
-        {10922, 3, true},     {10923, 3, false},
-        {4680, 7, true},      {4681, 7, false}, // equal to the quotient: refused
-        {1056, 31, true},     {1057, 31, false},
-        {0, 32766, true},     {1, 32766, true},  {2, 32766, false},
-        {0, 32767, true},     {1, 32767, false},
-        {0, 32768, true},     {1, 32768, false},
-        {0, 1ull << 40, true}, {1, 1ull << 40, false},
+        {16383, 2, true},
+        {16384, 2, false}, // 16383.5
+        {10922, 3, true},
+        {10923, 3, false},
+        {4680, 7, true},
+        {4681, 7, false}, // equal to the quotient: refused
+        {1056, 31, true},
+        {1057, 31, false},
+        {0, 32766, true},
+        {1, 32766, true},
+        {2, 32766, false},
+        {0, 32767, true},
+        {1, 32767, false},
+        {0, 32768, true},
+        {1, 32768, false},
+        {0, 1ull << 40, true},
+        {1, 1ull << 40, false},
         {32767, 1ull << 63, false},
     };
     for (const auto& c : cases)
@@ -95,7 +105,8 @@ TEST(is_taken, agrees_with_the_floating_point_quotient)
         lines.push_back(k);
     for (uint64_t k : lines)
         for (uint32_t draw = 0; draw <= 32767; ++draw)
-            ASSERT_EQ(is_taken(static_cast<uint16_t>(draw), k), draw < 32767.0 / static_cast<double>(k))
+            ASSERT_EQ(
+                is_taken(static_cast<uint16_t>(draw), k), draw < 32767.0 / static_cast<double>(k))
                 << "draw " << draw << " line " << k;
 }
 
@@ -122,13 +133,14 @@ TEST(line_selection, worked_choices)
         {1, 5, 4},
         {12345, 5, 3},
         {29969, 7, 6}, // its 7th draw is 4681, the quotient itself
-        {3501, 1, 1},  // first draw 32767, yet the first line is taken
+        {3501, 1, 1}, // first draw 32767, yet the first line is taken
         {7002, 1, 1},
         {7002, 10, 1},
         {1, 0, 0},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(chosen_among(c.seed, c.lines), c.chosen) << "seed " << c.seed << ", " << c.lines << " lines";
+        EXPECT_EQ(chosen_among(c.seed, c.lines), c.chosen)
+            << "seed " << c.seed << ", " << c.lines << " lines";
 }
 
 TEST(line_selection, draws_once_per_line_whether_taken_or_not)

@@ -7,13 +7,16 @@
 #include <algorithm>
 #include <string>
 
-#include "platform.hpp"
+#include "core/platform.hpp"
 
 namespace tazbel::testing {
 
 class memory_platform final : public platform {
 public:
-    explicit memory_platform(std::string data = {}) : data(std::move(data)) {}
+    explicit memory_platform(std::string data = {})
+        : data(std::move(data))
+    {
+    }
 
     // A clock of 0 and a process number equal to the seed give that seed.
     static memory_platform seeded(uint16_t seed, std::string data)
@@ -67,7 +70,7 @@ public:
     std::string data;
     bool openable = true;
     size_t largest_read = static_cast<size_t>(-1); // a pipe gives less
-    size_t fail_at = static_cast<size_t>(-1);      // offset of a read error
+    size_t fail_at = static_cast<size_t>(-1); // offset of a read error
 
     // The system's answers.
     uint32_t clock = 0;

@@ -19,8 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace tazbel::testing
-{
+namespace tazbel::testing {
 
 struct outcome {
     std::string output;
@@ -75,8 +74,7 @@ inline bool redirect_output(const launch& how, int pipe_end)
     return out >= 0 && dup2(out, STDOUT_FILENO) >= 0;
 }
 
-class process : public ::testing::Test
-{
+class process : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -136,7 +134,7 @@ protected:
                 // The sanitizer runtime must otherwise come first.
                 setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
             }
-            std::vector<char*> argv{ const_cast<char*>(program) };
+            std::vector<char*> argv{const_cast<char*>(program)};
             for (auto& argument : how.arguments)
                 argv.push_back(argument.data());
             argv.push_back(nullptr);

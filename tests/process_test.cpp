@@ -8,23 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "line_selection.hpp"
+#include "core/line_selection.hpp"
 #include "reference_model.hpp"
+#include "test_text.hpp"
 
 using namespace tazbel::testing;
 
-namespace
-{
+namespace {
 
 const char failure_message[] = "Memory fault -- core dumped\r\n";
-
-std::string numbered_lines(int count, const char* line_end)
-{
-    std::string text;
-    for (int k = 1; k <= count; ++k)
-        text += "line " + std::to_string(k) + line_end;
-    return text;
-}
 
 TEST_F(process, no_data_file)
 {
@@ -50,9 +42,9 @@ TEST_F(process, prints_a_line)
         std::string data;
         std::string output;
     } cases[] = {
-        { "empty file", "", "" },
-        { "one letter", "a\n", "a\r\n" },
-        { "one letter, DOS text with a mark", "a\r\n\x1A", "a\r\n" },
+        {"empty file", "", ""},
+        {"one letter", "a\n", "a\r\n"},
+        {"one letter, DOS text with a mark", "a\r\n\x1A", "a\r\n"},
     };
     for (const auto& c : cases) {
         write_data(c.data);
@@ -94,10 +86,10 @@ TEST_F(process, the_seed_comes_from_the_system_clock_and_the_process_number)
 TEST_F(process, arguments_change_nothing)
 {
     write_data(numbered_lines(30, "\n"));
-    for (int seed : { 1, 2, 99, 4000 }) {
+    for (int seed : {1, 2, 99, 4000}) {
         outcome plain = run({}, seed);
-        for (std::vector<std::string> arguments : { std::vector<std::string>{ "-h" },
-                 { "--version" }, { "tazbel.dat", "x y" }, { "" } }) {
+        for (std::vector<std::string> arguments :
+            {std::vector<std::string>{"-h"}, {"--version"}, {"tazbel.dat", "x y"}, {""}}) {
             outcome with_arguments = run(arguments, seed);
             EXPECT_EQ(with_arguments.output, plain.output) << arguments[0];
             EXPECT_EQ(with_arguments.status, 0);
@@ -107,7 +99,7 @@ TEST_F(process, arguments_change_nothing)
 
 TEST_F(process, dos_and_unix_line_ends_print_the_same_bytes)
 {
-    for (int seed : { 0, 1, 7, 300, 65535 }) {
+    for (int seed : {0, 1, 7, 300, 65535}) {
         write_data(numbered_lines(25, "\n"));
         outcome unix_file = run({}, seed);
         write_data(numbered_lines(25, "\r\n") + "\x1A");
@@ -187,10 +179,10 @@ TEST_F(process, a_symbolic_link_is_followed)
         std::string output;
         int status;
     } cases[] = {
-        { "absolute link", path("elsewhere/quotes"), chosen, 0 },
-        { "relative link", "elsewhere/quotes", chosen, 0 },
-        { "dangling link", "elsewhere/missing", failure_message, 1 },
-        { "link to a folder", "elsewhere", failure_message, 1 },
+        {"absolute link", path("elsewhere/quotes"), chosen, 0},
+        {"relative link", "elsewhere/quotes", chosen, 0},
+        {"dangling link", "elsewhere/missing", failure_message, 1},
+        {"link to a folder", "elsewhere", failure_message, 1},
     };
     for (const auto& t : cases) {
         unlink(path("tazbel.dat").c_str());
@@ -206,7 +198,7 @@ TEST_F(process, standard_output_closed)
 {
     // With standard output closed the data file may take its descriptor:
     // the write fails the same way.
-    for (bool with_data : { true, false }) {
+    for (bool with_data : {true, false}) {
         if (with_data)
             write_data("a\n");
         else

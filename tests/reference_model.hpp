@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "core/tazbel.hpp"
 #include "memory_platform.hpp"
-#include "tazbel.hpp"
+#include "test_text.hpp"
 
-namespace tazbel::testing
-{
+namespace tazbel::testing {
 
 // One run: the file, the seed, how the system splits reads and where a read
 // fails (past the end of the file: never).
@@ -41,22 +41,8 @@ struct run_outcome {
 
 inline std::ostream& operator<<(std::ostream& out, const run_outcome& outcome)
 {
-    auto quoted = [&out](const std::string& text) {
-        out << '"';
-        for (unsigned char byte : text)
-            if (byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\') {
-                out << byte;
-            } else {
-                const char digits[] = "0123456789abcdef";
-                out << "\\x" << digits[byte >> 4] << digits[byte & 15];
-            }
-        out << '"';
-    };
-    out << "{output ";
-    quoted(outcome.output);
-    out << ", errors ";
-    quoted(outcome.errors);
-    return out << ", status " << outcome.status << "}";
+    return out << "{output " << quoted(outcome.output) << ", errors " << quoted(outcome.errors)
+               << ", status " << outcome.status << "}";
 }
 
 // A fuzzer input: two bytes of seed, two of the largest read (0: no limit),
@@ -66,7 +52,7 @@ inline run_case case_from_bytes(const uint8_t* bytes, size_t size)
     auto take16 = [&bytes, &size] {
         unsigned value = 0;
         for (int i = 0; i < 2 && size > 0; ++i, ++bytes, --size)
-            value |= unsigned{ *bytes } << (8 * i);
+            value |= unsigned{*bytes} << (8 * i);
         return value;
     };
     run_case c;

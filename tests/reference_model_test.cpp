@@ -13,8 +13,7 @@
 
 using namespace tazbel::testing;
 
-namespace
-{
+namespace {
 
 std::string describe(const run_case& c)
 {
@@ -27,11 +26,10 @@ TEST(reference_model, agrees_on_the_fuzzer_corpus)
 {
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(TAZBEL_FUZZ_CORPUS)) {
-        std::ifstream file(entry.path(), std::ios::binary);
-        std::string bytes{ std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>() };
+        std::string bytes = read_file(entry.path().string());
         run_case c = case_from_bytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
         // Each file once as it stands, then with other read splits.
-        for (size_t largest_read : { c.largest_read, size_t{ 1 }, size_t{ 511 }, size_t{ 513 } }) {
+        for (size_t largest_read : {c.largest_read, size_t{1}, size_t{511}, size_t{513}}) {
             c.largest_read = largest_read;
             EXPECT_EQ(program_run(c), reference_run(c))
                 << entry.path().filename() << ", " << describe(c);
@@ -89,7 +87,7 @@ TEST(reference_model, agrees_on_random_files)
         // A few files larger than the program's read buffer.
         c.data = random_file(random, i % 100 == 0 ? 300000 : 3000);
         c.seed = static_cast<uint16_t>(random());
-        size_t reads[] = { static_cast<size_t>(-1), 1, 7, 512, 4093, 1 + random() % 1000 };
+        size_t reads[] = {static_cast<size_t>(-1), 1, 7, 512, 4093, 1 + random() % 1000};
         c.largest_read = reads[random() % 6];
         if (random() % 8 == 0)
             c.fail_at = random() % (c.data.size() + 1);

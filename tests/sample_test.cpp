@@ -8,20 +8,20 @@
 #include <string>
 #include <vector>
 
+#include "core/text_stream.hpp"
 #include "memory_platform.hpp"
-#include "text_stream.hpp"
+#include "test_text.hpp"
 
 using namespace tazbel;
 using tazbel::testing::memory_platform;
 
-namespace
-{
+namespace {
 
 std::string sample_bytes()
 {
-    std::ifstream file(TAZBEL_SAMPLE, std::ios::binary);
-    EXPECT_TRUE(file) << TAZBEL_SAMPLE;
-    return { std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>() };
+    std::string bytes = tazbel::testing::read_file(TAZBEL_SAMPLE);
+    EXPECT_FALSE(bytes.empty()) << TAZBEL_SAMPLE;
+    return bytes;
 }
 
 // The lines of the sample without their CR LF; fails on anything but
@@ -43,7 +43,7 @@ std::vector<std::string> well_formed_lines(const std::string& bytes)
         } else if (byte >= 0x20 && byte <= 0x7E) {
             line += static_cast<char>(byte);
         } else {
-            ADD_FAILURE() << "byte " << int{ byte } << " at offset " << i << " after line "
+            ADD_FAILURE() << "byte " << int{byte} << " at offset " << i << " after line "
                           << lines.size();
         }
     }

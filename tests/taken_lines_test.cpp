@@ -1,10 +1,10 @@
-#include "taken_lines.hpp"
+#include "counting/taken_lines.hpp"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "line_selection.hpp"
+#include "core/line_selection.hpp"
 
 using namespace tazbel;
 
@@ -22,9 +22,9 @@ std::vector<uint64_t> taken_one_by_one(uint16_t seed, uint64_t count)
     return taken;
 }
 
-std::vector<uint64_t> taken_ahead(uint16_t seed, uint64_t count)
+std::vector<uint64_t> taken_ahead(uint16_t seed, uint64_t count, zero_draw_search search)
 {
-    taken_lines lines(seed);
+    taken_lines lines(seed, search);
     std::vector<uint64_t> taken;
     for (uint64_t line; (line = lines.next()) <= count;)
         taken.push_back(line);
@@ -33,14 +33,19 @@ std::vector<uint64_t> taken_ahead(uint16_t seed, uint64_t count)
 
 TEST(taken_lines, agree_with_judging_every_line)
 {
-    // 3501 and 7002 refuse nothing but the first draw; 0 starts on a zero draw.
-    for (uint16_t seed : {0, 1, 2, 3501, 7002, 12345, 29969, 40000, 65535})
-        EXPECT_EQ(taken_ahead(seed, 1'000'000), taken_one_by_one(seed, 1'000'000))
-            << "seed " << seed;
-    for (unsigned seed = 0; seed <= 0xFFFF; seed += 997)
-        ASSERT_EQ(taken_ahead(static_cast<uint16_t>(seed), 200'000),
-            taken_one_by_one(static_cast<uint16_t>(seed), 200'000))
-            << "seed " << seed;
+    const kernel_set* sets[most_kernel_sets];
+    size_t count = runnable_kernel_sets(sets);
+    for (size_t s = 0; s < count; ++s) {
+        zero_draw_search search = sets[s]->find_zero_draw;
+        // 3501 and 7002 refuse nothing but the first draw; 0 starts on a zero draw.
+        for (uint16_t seed : {0, 1, 2, 3501, 7002, 12345, 29969, 40000, 65535})
+            EXPECT_EQ(taken_ahead(seed, 1'000'000, search), taken_one_by_one(seed, 1'000'000))
+                << sets[s]->name << " kernels, seed " << seed;
+        for (unsigned seed = 0; seed <= 0xFFFF; seed += 997)
+            ASSERT_EQ(taken_ahead(static_cast<uint16_t>(seed), 200'000, search),
+                taken_one_by_one(static_cast<uint16_t>(seed), 200'000))
+                << sets[s]->name << " kernels, seed " << seed;
+    }
 }
 
 } // namespace

@@ -1,25 +1,18 @@
-#include "tazbel.hpp"
+#include "core/tazbel.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "memory_platform.hpp"
+#include "test_text.hpp"
 
 using namespace tazbel;
 using tazbel::testing::memory_platform;
+using tazbel::testing::numbered_lines;
+using tazbel::testing::repeat;
 
 namespace {
-
-std::string repeat(char byte, size_t count) { return std::string(count, byte); }
-
-std::string numbered_lines(int count, const char* line_end = "\n")
-{
-    std::string text;
-    for (int k = 1; k <= count; ++k)
-        text += "line " + std::to_string(k) + line_end;
-    return text;
-}
 
 TEST(run, prints_the_chosen_line_with_dos_line_ends)
 {
@@ -42,7 +35,10 @@ TEST(run, prints_the_chosen_line_with_dos_line_ends)
         {"998 bytes and LF: pieces of 499", 1, repeat('x', 998) + "\n", repeat('x', 499)},
         {"NUL ends the printed line", 1, std::string("ab\0cd\n", 6), "ab"},
         {"0xFF is ordinary", 1, "\xFF\n", "\xFF\r\n"},
-        {"mark as first byte", 1, "\x1A" "a\n", ""},
+        {"mark as first byte", 1,
+            "\x1A"
+            "a\n",
+            ""},
         {"mark after the last line", 1, numbered_lines(5) + "\x1A", "line 4\r\n"},
     };
     for (const auto& c : cases) {
@@ -95,7 +91,8 @@ TEST(run, reads_a_large_file_once_in_order)
     EXPECT_EQ(system.position, data.size());
     ASSERT_GE(system.output.size(), 2u);
     EXPECT_EQ(system.output.substr(0, 5), "line ");
-    EXPECT_NE(data.find(system.output.substr(0, system.output.size() - 2) + "\n"), std::string::npos);
+    EXPECT_NE(
+        data.find(system.output.substr(0, system.output.size() - 2) + "\n"), std::string::npos);
 }
 
 TEST(run, failures)
@@ -108,12 +105,14 @@ TEST(run, failures)
         std::string output;
         std::string errors;
     } cases[] = {
-        {"data file cannot be opened", false, size_t(-1), false, "Memory fault -- core dumped\r\n", ""},
+        {"data file cannot be opened", false, size_t(-1), false, "Memory fault -- core dumped\r\n",
+            ""},
         {"cannot open, cannot write", false, size_t(-1), true, "",
-         "tazbel: write error: No space left on device\n"},
+            "tazbel: write error: No space left on device\n"},
         {"read error at once", true, 0, false, "", "tazbel: tazbel.dat: Input/output error\n"},
         {"read error after lines", true, 6, false, "", "tazbel: tazbel.dat: Input/output error\n"},
-        {"write error", true, size_t(-1), true, "", "tazbel: write error: No space left on device\n"},
+        {"write error", true, size_t(-1), true, "",
+            "tazbel: write error: No space left on device\n"},
     };
     for (const auto& c : cases) {
         auto system = memory_platform::seeded(1, "a\nb\nc\n");

@@ -1,4 +1,4 @@
-#include "text_stream.hpp"
+#include "core/text_stream.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,16 +6,16 @@
 #include <vector>
 
 #include "memory_platform.hpp"
+#include "test_text.hpp"
 
 using namespace tazbel;
 using tazbel::testing::memory_platform;
+using tazbel::testing::repeat;
 
 namespace {
 
 const std::string end = "<end>";
 const std::string error = "<error>";
-
-std::string repeat(char byte, size_t count) { return std::string(count, byte); }
 
 // Pads text to a whole 512-byte block with filler.
 std::string block(const std::string& text, char filler = '#')
@@ -60,41 +60,67 @@ const reading_case reading_cases[] = {
     {"lone CR dropped", "a\rb\n\r", {"ab\n", end, end}},
     {"last line without LF", "a\nb", {"a\n", "b", end, end}},
     {"empty lines", "\n\r\n\n", {"\n", "\n", "\n", end, end}},
-    {"0xFF is ordinary", "a\xFF" "b\n\xFF", {"a\xFF" "b\n", "\xFF", end, end}},
+    {"0xFF is ordinary",
+        "a\xFF"
+        "b\n\xFF",
+        {"a\xFF"
+         "b\n",
+            "\xFF", end, end}},
     {"mark after last LF", "a\nb\n\x1A", {"a\n", "b\n", end, end}},
-    {"mark as first byte", "\x1A" "a\nb\n", {end, end}},
-    {"mark ends a line", "a\nbc\x1A" "d\n", {"a\n", "bc", end, end}},
+    {"mark as first byte",
+        "\x1A"
+        "a\nb\n",
+        {end, end}},
+    {"mark ends a line",
+        "a\nbc\x1A"
+        "d\n",
+        {"a\n", "bc", end, end}},
     {"block of only CRs is skipped", repeat('\r', 512) + "a\n", {"a\n", end, end}},
-    {"only CRs before a mark end the data", "\r\r\x1A" "a\n", {end, end}},
+    {"only CRs before a mark end the data",
+        "\r\r\x1A"
+        "a\n",
+        {end, end}},
     {"CR LF split across blocks", repeat('x', 9) + "\n" + repeat('y', 501) + "\r\nz\n",
-     {repeat('x', 9) + "\n", repeat('y', 499), "yy\n", "z\n", end, end}},
+        {repeat('x', 9) + "\n", repeat('y', 499), "yy\n", "z\n", end, end}},
     {"498 bytes and LF", repeat('x', 498) + "\n", {repeat('x', 498) + "\n", end, end}},
     {"499 bytes and LF", repeat('x', 499) + "\n", {repeat('x', 499), "\n", end, end}},
     {"500 bytes and LF", repeat('x', 500) + "\n", {repeat('x', 499), "x\n", end, end}},
     {"1000 bytes, no LF", repeat('x', 1000), {repeat('x', 499), repeat('x', 499), "xx", end, end}},
-    {"CRs do not count toward the limit", [] {
-         std::string text;
-         for (int i = 0; i < 499; ++i)
-             text += "x\r";
-         return text + "\r\n";
-     }(),
-     {repeat('x', 499), "\n", end, end}},
+    {"CRs do not count toward the limit",
+        [] {
+            std::string text;
+            for (int i = 0; i < 499; ++i)
+                text += "x\r";
+            return text + "\r\n";
+        }(),
+        {repeat('x', 499), "\n", end, end}},
     {"mark mid-block, line goes on in the next block",
-     block("first\naaaaa\x1A" "dropped\n") + "bbbbb\n", {"first\n", "aaaaabbbbb\n", end, end}},
+        block("first\naaaaa\x1A"
+              "dropped\n")
+            + "bbbbb\n",
+        {"first\n", "aaaaabbbbb\n", end, end}},
     {"mark first in a later block after a partial line",
-     five_hundred + "abcdefghijkl" + block("\x1A" "dropped\n") + "next\n",
-     {hundred, hundred, hundred, hundred, hundred, "abcdefghijkl", "next\n", end, end}},
+        five_hundred + "abcdefghijkl"
+            + block("\x1A"
+                    "dropped\n")
+            + "next\n",
+        {hundred, hundred, hundred, hundred, hundred, "abcdefghijkl", "next\n", end, end}},
     {"mark first in a later block after a complete line",
-     five_hundred + repeat('z', 11) + "\n" + block("\x1A" "dropped\n") + "next\n",
-     {hundred, hundred, hundred, hundred, hundred, repeat('z', 11) + "\n", end, "next\n", end, end}},
+        five_hundred + repeat('z', 11) + "\n"
+            + block("\x1A"
+                    "dropped\n")
+            + "next\n",
+        {hundred, hundred, hundred, hundred, hundred, repeat('z', 11) + "\n", end, "next\n", end,
+            end}},
     {"CRs then a mark first in a later block",
-     five_hundred + repeat('z', 11) + "\n" + block("\r\r\r\x1A") + "next\n",
-     {hundred, hundred, hundred, hundred, hundred, repeat('z', 11) + "\n", end, "next\n", end, end}},
+        five_hundred + repeat('z', 11) + "\n" + block("\r\r\r\x1A") + "next\n",
+        {hundred, hundred, hundred, hundred, hundred, repeat('z', 11) + "\n", end, "next\n", end,
+            end}},
     {"read error at once", "a\n", {error}, 0},
     {"read error after a short first block", "a\nb", {error}, 3},
     {"read error after whole blocks", block("a\n"), {"a\n", repeat('#', 499), error}, 512},
     {"read error cuts its block short", block("a\nb\n") + "c\n" + repeat('d', 100),
-     {"a\n", "b\n", repeat('#', 499), error}, 600},
+        {"a\n", "b\n", repeat('#', 499), error}, 600},
 };
 
 TEST(text_reader, decodes_dos_text_the_same_for_every_read_size)
@@ -103,7 +129,11 @@ TEST(text_reader, decodes_dos_text_the_same_for_every_read_size)
         size_t buffer;
         size_t largest_read;
     } configurations[] = {
-        {512, static_cast<size_t>(-1)}, {512, 1}, {2048, 100}, {65536, static_cast<size_t>(-1)}, {65536, 7},
+        {512, static_cast<size_t>(-1)},
+        {512, 1},
+        {2048, 100},
+        {65536, static_cast<size_t>(-1)},
+        {65536, 7},
     };
     for (const auto& c : reading_cases)
         for (const auto& configuration : configurations) {

@@ -1,9 +1,8 @@
 #include "chances.hpp"
 
-#include "line_selection.hpp"
+#include "core/line_selection.hpp"
 
-namespace tazbel::chances
-{
+namespace tazbel::chances {
 
 uint32_t taking_draws(uint64_t line_number)
 {

@@ -8,8 +8,7 @@
 
 #include <vector>
 
-namespace tazbel::chances
-{
+namespace tazbel::chances {
 
 // The number of values a draw can take, 0 to 32767.
 constexpr uint32_t draw_count = 32768;

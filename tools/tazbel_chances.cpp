@@ -13,10 +13,9 @@
 
 #include "chances.hpp"
 
-namespace
-{
+namespace {
 
-const std::vector<uint64_t> sizes_shown_by_default = { 10, 100, 1000, 10000, 32767, 100000 };
+const std::vector<uint64_t> sizes_shown_by_default = {10, 100, 1000, 10000, 32767, 100000};
 
 // The largest file size worked out: the chances take 16 bytes a line.
 constexpr uint64_t most_lines = 100000000;

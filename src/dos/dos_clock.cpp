@@ -1,10 +1,8 @@
 #include "dos_clock.hpp"
 
-namespace tazbel::dos
-{
+namespace tazbel::dos {
 
-namespace
-{
+namespace {
 
 // With no TZ variable the DOS C libraries took "EST5EDT": five hours behind
 // UTC, with a summer hour under the United States rule they had built in
@@ -21,7 +19,7 @@ constexpr uint16_t first_year_of_first_sunday_rule = 1987;
 constexpr uint8_t summer_start_hour = 2;
 constexpr uint8_t summer_end_hour = 1;
 
-constexpr uint16_t days_before_month[] = { 0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334 };
+constexpr uint16_t days_before_month[] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
 constexpr uint8_t april = 4;
 constexpr uint8_t october = 10;
 

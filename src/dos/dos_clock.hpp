@@ -6,8 +6,7 @@
 
 #include <stdint.h>
 
-namespace tazbel::dos
-{
+namespace tazbel::dos {
 
 // The local date and time as int 21h functions 2Ah and 2Ch give them.
 struct local_time {

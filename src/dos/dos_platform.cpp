@@ -1,12 +1,12 @@
-// The program on MS-DOS: the system services the core asks for, through
-// int 21h.  TAZBEL.COM is a .COM program: code, data and stack share one
-// segment, so the offset of a pointer is all that DOS needs (DS:DX).
-#include "dos_clock.hpp"
-#include "platform.hpp"
-#include "tazbel.hpp"
+// TAZBEL.COM is a .COM program: code, data and stack share one segment,
+// so the offset of a pointer is all that DOS needs (DS:DX).
+#include "dos_platform.hpp"
 
-namespace
-{
+#include "dos_clock.hpp"
+
+namespace tazbel::dos {
+
+namespace {
 
 // int 21h functions, called with the number in AH.
 enum dos_function : uint16_t {
@@ -29,7 +29,7 @@ struct registers {
 
 registers request(dos_function function, uint16_t al = 0)
 {
-    return registers{ static_cast<uint16_t>(function << 8 | al), 0, 0, 0 };
+    return registers{static_cast<uint16_t>(function << 8 | al), 0, 0, 0};
 }
 
 // Calls DOS; false when it sets the carry flag, with the error code in AX.
@@ -66,119 +66,101 @@ const char* error_message(uint16_t code)
 // DOS reports a full disk by writing fewer bytes, not by an error code.
 constexpr const char disk_full[] = "Insufficient disk space";
 
-class dos_platform final : public tazbel::platform
-{
-public:
-    bool open_data(const char* name) override
-    {
-        registers r = request(open_file, read_only);
-        r.dx = offset_of(name);
-        if (!call_dos(r))
-            return false;
-        data = r.ax;
-        return true;
-    }
-
-    long read_data(unsigned char* buffer, size_t size) override
-    {
-        return transfer(read_file, data, buffer, size);
-    }
-
-    bool write_output(const char* bytes, size_t count) override
-    {
-        return write_all(output_handle, bytes, count);
-    }
-
-    // The error stream is DOS text as well: its lines end in CR LF.
-    bool write_error(const char* bytes, size_t count) override
-    {
-        size_t start = 0;
-        for (size_t i = 0; i < count; ++i) {
-            if (bytes[i] != '\n')
-                continue;
-            if (!write_all(error_handle, bytes + start, i - start)
-                || !write_all(error_handle, "\r\n", 2))
-                return false;
-            start = i + 1;
-        }
-        return write_all(error_handle, bytes + start, count - start);
-    }
-
-    const char* error_text() override { return failure; }
-
-    uint32_t calendar_time() override
-    {
-        // Midnight may pass between reading the date and the time: read the
-        // date again and start over when it changed.
-        registers date, time, date_after;
-        do {
-            date = request(get_date);
-            time = request(get_time);
-            date_after = request(get_date);
-            call_dos(date);
-            call_dos(time);
-            call_dos(date_after);
-        } while (date_after.cx != date.cx || date_after.dx != date.dx);
-
-        tazbel::dos::local_time now;
-        now.year = date.cx;
-        now.month = static_cast<uint8_t>(date.dx >> 8);
-        now.day = static_cast<uint8_t>(date.dx);
-        now.hour = static_cast<uint8_t>(time.cx >> 8);
-        now.minute = static_cast<uint8_t>(time.cx);
-        now.second = static_cast<uint8_t>(time.dx >> 8);
-        return tazbel::dos::calendar_time(now);
-    }
-
-    // The segment of the program's prefix: where DOS loaded this run.
-    uint16_t process_number() override
-    {
-        registers r = request(get_prefix_segment);
-        call_dos(r);
-        return r.bx;
-    }
-
-private:
-    // Reads or writes through a handle: the count DOS moved, or -1.
-    long transfer(dos_function function, uint16_t handle, const void* buffer, size_t count)
-    {
-        registers r = request(function);
-        r.bx = handle;
-        r.cx = static_cast<uint16_t>(count < largest_transfer ? count : largest_transfer);
-        r.dx = offset_of(buffer);
-        if (!call_dos(r)) {
-            failure = error_message(r.ax);
-            return -1;
-        }
-        return r.ax;
-    }
-
-    bool write_all(uint16_t handle, const char* bytes, size_t count)
-    {
-        while (count > 0) {
-            long written = transfer(write_file, handle, bytes, count);
-            if (written < 0)
-                return false;
-            if (written == 0) {
-                failure = disk_full;
-                return false;
-            }
-            bytes += written;
-            count -= static_cast<size_t>(written);
-        }
-        return true;
-    }
-
-    uint16_t data = 0;
-    const char* failure = "";
-};
-
 } // namespace
 
-// Called by the startup code, which exits with the status; the command
-// tail in the prefix is never read: the program has no options.
-extern "C" int tazbel_dos_main()
+bool dos_platform::open_data(const char* name)
 {
-    dos_platform system;
-    return tazbel::run(system);
+    registers r = request(open_file, read_only);
+    r.dx = offset_of(name);
+    if (!call_dos(r))
+        return false;
+    data = r.ax;
+    return true;
 }
+
+long dos_platform::read_data(unsigned char* buffer, size_t size)
+{
+    return transfer(read_file, data, buffer, size);
+}
+
+bool dos_platform::write_output(const char* bytes, size_t count)
+{
+    return write_all(output_handle, bytes, count);
+}
+
+bool dos_platform::write_error(const char* bytes, size_t count)
+{
+    size_t start = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (bytes[i] != '\n')
+            continue;
+        if (!write_all(error_handle, bytes + start, i - start)
+            || !write_all(error_handle, "\r\n", 2))
+            return false;
+        start = i + 1;
+    }
+    return write_all(error_handle, bytes + start, count - start);
+}
+
+uint32_t dos_platform::calendar_time()
+{
+    // Midnight may pass between reading the date and the time: read the
+    // date again and start over when it changed.
+    registers date, time, date_after;
+    do {
+        date = request(get_date);
+        time = request(get_time);
+        date_after = request(get_date);
+        call_dos(date);
+        call_dos(time);
+        call_dos(date_after);
+    } while (date_after.cx != date.cx || date_after.dx != date.dx);
+
+    local_time now;
+    now.year = date.cx;
+    now.month = static_cast<uint8_t>(date.dx >> 8);
+    now.day = static_cast<uint8_t>(date.dx);
+    now.hour = static_cast<uint8_t>(time.cx >> 8);
+    now.minute = static_cast<uint8_t>(time.cx);
+    now.second = static_cast<uint8_t>(time.dx >> 8);
+    return dos::calendar_time(now);
+}
+
+uint16_t dos_platform::process_number()
+{
+    registers r = request(get_prefix_segment);
+    call_dos(r);
+    return r.bx;
+}
+
+// Reads or writes through a handle: the count DOS moved, or -1.
+long dos_platform::transfer(uint16_t function, uint16_t handle, const void* buffer, size_t count)
+{
+    registers r = request(static_cast<dos_function>(function));
+    r.bx = handle;
+    r.cx = static_cast<uint16_t>(count < largest_transfer ? count : largest_transfer);
+    r.dx = offset_of(buffer);
+    if (!call_dos(r)) {
+        failure = error_message(r.ax);
+        return -1;
+    }
+    return r.ax;
+}
+
+bool dos_platform::write_all(uint16_t handle, const char* bytes, size_t count)
+{
+    while (count > 0) {
+        long written = transfer(write_file, handle, bytes, count);
+        if (written < 0)
+            return false;
+        if (written == 0) {
+            failure = disk_full;
+            return false;
+        }
+        bytes += written;
+        count -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+} // namespace tazbel::dos

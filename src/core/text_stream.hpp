@@ -6,31 +6,16 @@
 
 #include <stddef.h>
 
+#include "block_reader.hpp"
 #include "platform.hpp"
 
 namespace tazbel {
-
-// DOS reads text files in 512-byte blocks, and both the carriage-return
-// removal and the end-of-file mark act on one block at a time.
-constexpr size_t block_size = 512;
 
 constexpr char carriage_return = '\r';
 constexpr char line_feed = '\n';
 constexpr char end_of_file_mark = '\x1A';
 
 enum class read_result { line, end, error };
-
-// How filling a buffer from the data file went.
-struct fill_result {
-    size_t filled; // bytes now in the buffer
-    bool ended;    // the file has no more bytes
-    bool failed;   // a read failed after the bytes filled
-};
-
-// Fills size bytes of buffer from the data file, however the system splits
-// the reads (a pipe gives what it has), so that blocks keep their places in
-// the file.  A failed read drops the block it cut short.
-fill_result fill_blocks(platform& system, unsigned char* buffer, size_t size);
 
 class text_reader {
 public:
@@ -52,9 +37,9 @@ private:
     platform& system;
     unsigned char* buffer;
     size_t size;
-    size_t filled = 0;      // raw bytes in the buffer
-    size_t next = 0;        // start of the next undecoded block
-    size_t cursor = 0;      // next byte of the decoded block
+    size_t filled = 0; // raw bytes in the buffer
+    size_t next = 0; // start of the next undecoded block
+    size_t cursor = 0; // next byte of the decoded block
     size_t decoded_end = 0; // end of the decoded block
     bool file_ended = false;
     bool read_failed = false; // reported once the bytes before it are used
@@ -62,7 +47,10 @@ private:
 
 class text_writer {
 public:
-    explicit text_writer(platform& system) : system(system) {}
+    explicit text_writer(platform& system)
+        : system(system)
+    {
+    }
 
     // Writes a NUL-terminated string, every LF as CR LF.
     bool write(const char* text);

@@ -5,13 +5,8 @@
 #include "tazbel.hpp"
 
 #include "line_selection.hpp"
+#include "selection_pass.hpp"
 #include "text_stream.hpp"
-
-// The POSIX build counts the lines between the ones it takes; the portable
-// pass below reads and offers every line.
-#ifdef TAZBEL_COUNTING_PASS
-#include "counting_pass.hpp"
-#endif
 
 #ifndef TAZBEL_VERSION
 #error "TAZBEL_VERSION must name the program's version"
@@ -31,8 +26,6 @@ namespace tazbel {
 
 namespace {
 
-// A line of up to 499 bytes and its NUL; longer lines are read in pieces.
-constexpr size_t line_capacity = 500;
 constexpr size_t read_size = TAZBEL_READ_BLOCKS * block_size;
 // On a page boundary the kernel copies the file into the buffer page by
 // page with aligned stores, measurably faster than at any other offset.
@@ -44,10 +37,6 @@ constexpr const char open_failure[] = "Memory fault -- core dumped\n";
 
 char chosen[line_capacity];
 alignas(read_alignment) unsigned char data[read_size];
-#ifndef TAZBEL_COUNTING_PASS
-char line[line_capacity];
-generator draws;
-#endif
 
 size_t length(const char* text)
 {
@@ -86,17 +75,7 @@ int run(platform& system)
 
     uint16_t seed = seed_from(system.calendar_time(), system.process_number());
     chosen[0] = '\0';
-#ifdef TAZBEL_COUNTING_PASS
-    read_result result = choose_by_counting(system, seed, data, sizeof data, chosen, sizeof chosen);
-#else
-    draws.seed(seed);
-    line_selection selection(draws);
-    text_reader input(system, data, sizeof data);
-
-    read_result result;
-    while ((result = input.read_line(line, sizeof line)) == read_result::line)
-        selection.offer(line, chosen);
-#endif
+    read_result result = choose_line(system, seed, data, sizeof data, chosen);
     if (result == read_result::error) {
         report(system, data_file_name, system.error_text());
         return 1;

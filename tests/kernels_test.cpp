@@ -1,4 +1,4 @@
-#include "block_scan.hpp"
+#include "counting/kernels.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,8 @@
 #include <string>
 #include <tuple>
 #include <vector>
+
+#include "every_kernel_set.hpp"
 
 using namespace tazbel;
 
@@ -83,7 +85,7 @@ void expect_scanner_agrees(block_scanner scan, const char* name)
         block_masks expected = expected_masks(bytes + b * block_size);
         ASSERT_EQ(masks[b].has_carriage_return, expected.has_carriage_return)
             << name << " block " << b;
-        for (size_t w = 0; w < words_per_block; ++w) {
+        for (size_t w = 0; w < chunks_per_block; ++w) {
             ASSERT_EQ(masks[b].line_feeds[w], expected.line_feeds[w]) << name << " block " << b;
             if (expected.has_carriage_return) {
                 ASSERT_EQ(masks[b].carriage_returns[w], expected.carriage_returns[w])
@@ -99,7 +101,7 @@ void expect_scanner_agrees(block_scanner scan, const char* name)
 auto fields(const block_summary& summary)
 {
     return std::make_tuple(summary.line_feed_count, summary.first_line_feeds,
-        summary.last_line_feeds, summary.first_line_feed_word, summary.last_line_feed_word,
+        summary.last_line_feeds, summary.first_line_feed_chunk, summary.last_line_feed_chunk,
         summary.middle_has_line_feed, summary.has_carriage_return,
         summary.has_carriage_return ? summary.last_carriage_returns : 0, summary.has_mark);
 }
@@ -133,30 +135,26 @@ void expect_summariser_agrees(block_summariser summarise, const char* name)
     }
 }
 
-TEST(block_scan, every_summariser_agrees_with_the_masks)
+using tazbel::testing::every_kernel_set;
+
+TEST(kernels, every_summariser_agrees_with_the_masks)
 {
-    expect_summariser_agrees(summarise_blocks_portably, "portable");
-    expect_summariser_agrees(fastest_block_summariser(), "fastest");
-#if defined(__x86_64__) || defined(__i386__)
-    expect_summariser_agrees(summarise_blocks_sse2, "SSE2");
-    if (__builtin_cpu_supports("avx2"))
-        expect_summariser_agrees(summarise_blocks_avx2, "AVX2");
-    else
-        GTEST_SKIP() << "this processor has no AVX2";
-#endif
+    for (const kernel_set* kernels : every_kernel_set())
+        expect_summariser_agrees(kernels->summarise, kernels->name);
 }
 
-TEST(block_scan, every_scanner_finds_line_feeds_carriage_returns_and_marks)
+TEST(kernels, every_scanner_finds_line_feeds_carriage_returns_and_marks)
 {
-    expect_scanner_agrees(scan_blocks_portably, "portable");
-    expect_scanner_agrees(fastest_block_scanner(), "fastest");
-#if defined(__x86_64__) || defined(__i386__)
-    expect_scanner_agrees(scan_blocks_sse2, "SSE2");
-    if (__builtin_cpu_supports("avx2"))
-        expect_scanner_agrees(scan_blocks_avx2, "AVX2");
-    else
-        GTEST_SKIP() << "this processor has no AVX2";
-#endif
+    for (const kernel_set* kernels : every_kernel_set())
+        expect_scanner_agrees(kernels->scan, kernels->name);
+}
+
+TEST(kernels, the_best_set_is_one_this_processor_runs)
+{
+    const std::vector<const kernel_set*>& sets = every_kernel_set();
+    ASSERT_FALSE(sets.empty());
+    EXPECT_EQ(sets.front(), &portable_kernels);
+    EXPECT_EQ(&best_kernel_set(), sets.back());
 }
 
 // Batches of short lines, and the same batches with one thing that makes
@@ -193,31 +191,41 @@ std::vector<std::string> test_batches()
     return batches;
 }
 
-TEST(block_scan, batches_of_short_lines_are_counted_as_the_portable_summary_does)
+TEST(kernels, batches_of_short_lines_are_counted_as_the_portable_summary_does)
 {
-#if defined(__x86_64__) || defined(__i386__)
-    if (!__builtin_cpu_supports("avx2"))
-        GTEST_SKIP() << "this processor has no AVX2";
     int whole = 0;
     int declined = 0;
-    for (const std::string& batch : test_batches()) {
-        const auto* bytes = reinterpret_cast<const unsigned char*>(batch.data());
-        size_t blocks = batch.size() / block_size;
-        batch_summary expected = {};
-        batch_summary got = {};
-        bool expected_whole = summarise_batch_portably(bytes, blocks, expected);
-        ASSERT_EQ(summarise_batch_avx2(bytes, blocks, got), expected_whole) << batch;
-        if (expected_whole) {
-            ASSERT_EQ(got.line_feed_count, expected.line_feed_count) << batch;
-            ASSERT_EQ(got.first_line_feed, expected.first_line_feed) << batch;
-            ASSERT_EQ(got.last_line_feed, expected.last_line_feed) << batch;
+    for (const kernel_set* kernels : every_kernel_set()) {
+        if (kernels->summarise_batch == nullptr)
+            continue;
+        for (const std::string& batch : test_batches()) {
+            const auto* bytes = reinterpret_cast<const unsigned char*>(batch.data());
+            size_t blocks = batch.size() / block_size;
+            batch_summary expected = {};
+            batch_summary got = {};
+            bool expected_whole = summarise_batch_portably(bytes, blocks, expected);
+            ASSERT_EQ(kernels->summarise_batch(bytes, blocks, got), expected_whole)
+                << kernels->name << " " << batch;
+            if (expected_whole) {
+                ASSERT_EQ(got.line_feed_count, expected.line_feed_count)
+                    << kernels->name << " " << batch;
+                ASSERT_EQ(got.first_line_feed, expected.first_line_feed)
+                    << kernels->name << " " << batch;
+                ASSERT_EQ(got.last_line_feed, expected.last_line_feed)
+                    << kernels->name << " " << batch;
+            }
+            (expected_whole ? whole : declined) += 1;
         }
-        (expected_whole ? whole : declined) += 1;
     }
-    // Both outcomes are checked, and the portable summary gives them where
-    // the definition says.
+    if (whole + declined == 0)
+        GTEST_SKIP() << "no kernel set of this processor summarises batches";
+    // Both outcomes are checked.
     EXPECT_GT(whole, 20);
     EXPECT_GT(declined, 20);
+}
+
+TEST(kernels, a_batch_of_short_lines_has_an_lf_in_every_window)
+{
     std::string windows_with_line_feeds(block_size, 'x');
     for (size_t i = 127; i < block_size; i += 128)
         windows_with_line_feeds[i] = '\n';
@@ -230,9 +238,6 @@ TEST(block_scan, batches_of_short_lines_are_counted_as_the_portable_summary_does
     windows_with_line_feeds[255] = 'x';
     EXPECT_FALSE(summarise_batch_portably(
         reinterpret_cast<const unsigned char*>(windows_with_line_feeds.data()), 1, summary));
-#else
-    GTEST_SKIP() << "only x86 has a batch summariser";
-#endif
 }
 
 } // namespace

@@ -23,8 +23,14 @@
 namespace tazbel {
 
 #ifdef CPU_FEATURE_ACTIVE
-inline bool runs_sse2() { return CPU_FEATURE_ACTIVE(SSE2); }
-inline bool runs_avx2() { return CPU_FEATURE_ACTIVE(AVX2) && CPU_FEATURE_ACTIVE(POPCNT); }
+inline bool runs_sse2()
+{
+    return CPU_FEATURE_ACTIVE(SSE2);
+}
+inline bool runs_avx2()
+{
+    return CPU_FEATURE_ACTIVE(AVX2) && CPU_FEATURE_ACTIVE(POPCNT);
+}
 #else
 inline bool runs_sse2()
 {

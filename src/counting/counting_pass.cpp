@@ -1,0 +1,234 @@
+#include "counting_pass.hpp"
+
+#include "core/block_reader.hpp"
+#include "core/selection_pass.hpp"
+#include "piece_counter.hpp"
+
+namespace tazbel {
+
+namespace {
+
+static_assert(piece_limit >= 2 * batch_window,
+    "a batch of short lines must hold no piece but its first that reaches the limit");
+static_assert(piece_limit >= block_size - chunk_size,
+    "an LF in chunks 1 to 6 must leave no gap that reaches the limit");
+
+unsigned count_bits(uint64_t bits)
+{
+    // Few bits are set where this is used; it needs no popcount instruction.
+    unsigned count = 0;
+    for (; bits != 0; bits &= bits - 1)
+        ++count;
+    return count;
+}
+
+// The set bits of masks at bit positions [from, to).
+unsigned count_bits_between(const uint64_t* masks, size_t from, size_t to)
+{
+    unsigned count = 0;
+    for (size_t position = from; position < to;) {
+        size_t chunk = position / chunk_size;
+        size_t end = to < (chunk + 1) * chunk_size ? to : (chunk + 1) * chunk_size;
+        uint64_t bits = masks[chunk] >> (position % chunk_size);
+        if (end - position < chunk_size)
+            bits &= (uint64_t{1} << (end - position)) - 1;
+        count += count_bits(bits);
+        position = end;
+    }
+    return count;
+}
+
+// The pieces a block without a mark ends, and the bytes it leaves in
+// progress, from its summary alone; false when the summary cannot tell
+// (see counting_pass.hpp).
+bool count_from_summary(
+    const piece_counter& counter, const block_summary& summary, uint64_t& ended, size_t& left)
+{
+    size_t stored = counter.in_progress();
+    ended = 0;
+    if (summary.line_feed_count == 0) {
+        if (summary.has_carriage_return)
+            return false;
+        left = split_into_pieces(stored + block_size, ended);
+        return true;
+    }
+    size_t first = chunk_size * summary.first_line_feed_chunk
+        + static_cast<size_t>(__builtin_ctzll(summary.first_line_feeds));
+    size_t last = chunk_size * summary.last_line_feed_chunk + chunk_size - 1
+        - static_cast<size_t>(__builtin_clzll(summary.last_line_feeds));
+    if (summary.has_carriage_return) {
+        if (stored + first >= piece_limit || last < block_size - chunk_size)
+            return false;
+    } else
+        split_into_pieces(stored + first, ended);
+    if (last - first > piece_limit && !summary.middle_has_line_feed)
+        return false;
+    ended += summary.line_feed_count;
+    left = block_size - 1 - last;
+    if (summary.has_carriage_return)
+        left
+            -= count_bits(summary.last_carriage_returns >> (last - (block_size - chunk_size)) >> 1);
+    left = split_into_pieces(left, ended);
+    return true;
+}
+
+// The same from the block's full masks, LF by LF: any block without a mark.
+void count_from_masks(
+    const piece_counter& counter, const block_masks& masks, uint64_t& ended, size_t& left)
+{
+    auto length_between = [&masks](size_t from, size_t to) {
+        if (!masks.has_carriage_return)
+            return to - from;
+        return to - from - count_bits_between(masks.carriage_returns, from, to);
+    };
+    ended = 0;
+    size_t carried = counter.in_progress();
+    size_t start = 0;
+    for (size_t c = 0; c < chunks_per_block; ++c)
+        for (uint64_t bits = masks.line_feeds[c]; bits != 0; bits &= bits - 1) {
+            size_t end = chunk_size * c + static_cast<size_t>(__builtin_ctzll(bits));
+            split_into_pieces(carried + length_between(start, end), ended);
+            ++ended;
+            carried = 0;
+            start = end + 1;
+        }
+    left = split_into_pieces(carried + length_between(start, block_size), ended);
+}
+
+// Counts a whole block without a mark when none of its pieces is taken;
+// false when one may be.
+bool count_without_copying(piece_counter& counter, block_scanner scan, const unsigned char* bytes,
+    const block_summary& summary)
+{
+    uint64_t ended;
+    size_t left;
+    if (!count_from_summary(counter, summary, ended, left)) {
+        block_masks masks;
+        scan(bytes, 1, &masks);
+        count_from_masks(counter, masks, ended, left);
+    }
+    if (!counter.none_taken_among(ended))
+        return false;
+    counter.skip(ended, left);
+    return true;
+}
+
+// The exact decoding, byte by byte: CRs dropped, the text cut at a mark.
+// False when the block ends the data.
+bool decode(piece_counter& counter, const unsigned char* bytes, size_t size)
+{
+    bool kept = false;
+    for (size_t i = 0; i < size; ++i) {
+        char byte = static_cast<char>(bytes[i]);
+        if (byte == end_of_file_mark)
+            return kept || counter.end_of_data();
+        if (byte != carriage_return) {
+            kept = true;
+            counter.add(byte);
+        }
+    }
+    return true;
+}
+
+// One block of the file, with its summary where it has one; false when it
+// ends the data.
+bool count_block(piece_counter& counter, block_scanner scan, const unsigned char* bytes,
+    size_t size, const block_summary* summary)
+{
+    if (summary != nullptr && !summary->has_mark
+        && count_without_copying(counter, scan, bytes, *summary))
+        return true;
+    return decode(counter, bytes, size);
+}
+
+// A run of plain blocks.  Each is one whole piece and 13 bytes over; the
+// bytes over of a batch's plain blocks make at most a piece more, so no
+// division waits on the piece before.
+void count_plain_blocks(
+    piece_counter& counter, block_scanner scan, const unsigned char* bytes, size_t count)
+{
+    constexpr size_t pieces_per_block = block_size / piece_limit;
+    constexpr size_t bytes_over = block_size % piece_limit;
+    if (count == 0)
+        return;
+    uint64_t ended = count * pieces_per_block;
+    size_t left = split_into_pieces(counter.in_progress() + count * bytes_over, ended);
+    if (counter.none_taken_among(ended)) {
+        counter.skip(ended, left);
+        return;
+    }
+    // The piece taken next starts among them.
+    constexpr block_summary plain = {};
+    for (size_t b = 0; b < count; ++b, bytes += block_size)
+        if (!count_without_copying(counter, scan, bytes, plain))
+            decode(counter, bytes, block_size);
+}
+
+// A batch of short lines; false when one of its pieces may be taken.
+bool count_batch_of_short_lines(piece_counter& counter, const batch_summary& batch, size_t count)
+{
+    uint64_t ended = batch.line_feed_count;
+    split_into_pieces(counter.in_progress() + batch.first_line_feed, ended);
+    if (!counter.none_taken_among(ended))
+        return false;
+    counter.skip(ended, count * block_size - 1 - batch.last_line_feed);
+    return true;
+}
+
+// The summaries of one batch stay in the first-level cache.
+block_summary summaries[summarised_together];
+
+} // namespace
+
+read_result choose_by_counting(const kernel_set& kernels, platform& system, uint16_t seed,
+    unsigned char* buffer, size_t size, char* chosen)
+{
+    piece_counter counter(seed, kernels.find_zero_draw, chosen);
+    size -= size % block_size;
+    for (;;) {
+        fill_result fill = fill_blocks(system, buffer, size);
+        size_t whole_blocks = fill.filled / block_size;
+        for (size_t first = 0; first < whole_blocks; first += summarised_together) {
+            size_t count = whole_blocks - first < summarised_together ? whole_blocks - first
+                                                                      : summarised_together;
+            const unsigned char* blocks = buffer + first * block_size;
+            batch_summary batch;
+            if (kernels.summarise_batch != nullptr && kernels.summarise_batch(blocks, count, batch)
+                && count_batch_of_short_lines(counter, batch, count))
+                continue;
+            size_t summarised = kernels.summarise(blocks, count, summaries);
+            size_t counted = 0; // blocks of this batch
+            for (size_t s = 0; s < summarised; ++s) {
+                const block_summary& summary = summaries[s];
+                count_plain_blocks(
+                    counter, kernels.scan, blocks + counted * block_size, summary.block - counted);
+                if (!count_block(counter, kernels.scan, blocks + summary.block * block_size,
+                        block_size, &summary))
+                    return read_result::end;
+                counted = summary.block + size_t{1};
+            }
+            count_plain_blocks(
+                counter, kernels.scan, blocks + counted * block_size, count - counted);
+        }
+        // Only the file's last block can be short.
+        size_t rest = fill.filled % block_size;
+        if (rest > 0
+            && !count_block(counter, kernels.scan, buffer + fill.filled - rest, rest, nullptr))
+            return read_result::end;
+        if (fill.failed)
+            return read_result::error;
+        if (fill.ended) {
+            counter.end_of_file();
+            return read_result::end;
+        }
+    }
+}
+
+// The program's pass, with the kernels chosen once for this processor.
+read_result choose_line(
+    platform& system, uint16_t seed, unsigned char* buffer, size_t size, char* chosen)
+{
+    return choose_by_counting(best_kernel_set(), system, seed, buffer, size, chosen);
+}
+
+} // namespace tazbel

@@ -1,0 +1,13 @@
+// TAZBEL.COM: print one line picked at random from the file TAZBEL.DAT in
+// the current directory, the MS-DOS program as it always was.
+//
+// Called by the start-up code (start.S), which exits with the status.  The
+// command tail in the prefix is never read: the program has no options.
+#include "core/tazbel.hpp"
+#include "dos_platform.hpp"
+
+extern "C" int tazbel_dos_main()
+{
+    tazbel::dos::dos_platform system;
+    return tazbel::run(system);
+}

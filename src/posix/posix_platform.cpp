@@ -1,0 +1,81 @@
+#include "posix_platform.hpp"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace tazbel {
+
+bool posix_platform::open_data(const char* name)
+{
+    do
+        data = open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    while (data < 0 && errno == EINTR);
+    if (data < 0)
+        return false;
+    // DOS cannot open a folder as a file; neither does this program.
+    struct stat status;
+    if (fstat(data, &status) == 0 && S_ISDIR(status.st_mode)) {
+        close(data);
+        data = -1;
+        return false;
+    }
+    return true;
+}
+
+long posix_platform::read_data(unsigned char* buffer, size_t size)
+{
+    ssize_t count;
+    do
+        count = read(data, buffer, size);
+    while (count < 0 && errno == EINTR);
+    if (count < 0)
+        failure = errno;
+    return static_cast<long>(count);
+}
+
+bool posix_platform::write_output(const char* bytes, size_t count)
+{
+    return write_all(STDOUT_FILENO, bytes, count);
+}
+
+bool posix_platform::write_error(const char* bytes, size_t count)
+{
+    return write_all(STDERR_FILENO, bytes, count);
+}
+
+const char* posix_platform::error_text()
+{
+    return strerror(failure);
+}
+
+uint32_t posix_platform::calendar_time()
+{
+    return static_cast<uint32_t>(time(nullptr));
+}
+
+uint16_t posix_platform::process_number()
+{
+    return static_cast<uint16_t>(getpid());
+}
+
+bool posix_platform::write_all(int descriptor, const char* bytes, size_t count)
+{
+    while (count > 0) {
+        ssize_t written = write(descriptor, bytes, count);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            failure = errno;
+            return false;
+        }
+        bytes += written;
+        count -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+} // namespace tazbel

@@ -326,15 +326,9 @@ bool summarise_batch_avx2(const unsigned char* blocks, size_t count, batch_summa
     return true;
 }
 
-// AVX2 multiplies eight 32-bit lanes in one instruction.
-int find_zero_draw_avx2(uint32_t* lanes, uint64_t& line)
-{
-    return step_lanes_to_zero_draw(lanes, line);
-}
-
 } // namespace
 
-const kernel_set avx2_kernels
-    = {"avx2", scan_blocks_avx2, summarise_blocks_avx2, summarise_batch_avx2, find_zero_draw_avx2};
+const kernel_set avx2_kernels = {
+    "avx2", scan_blocks_avx2, summarise_blocks_avx2, summarise_batch_avx2, step_lanes_to_zero_draw};
 
 } // namespace tazbel

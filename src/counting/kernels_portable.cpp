@@ -30,17 +30,6 @@ void scan_blocks_portably(const unsigned char* blocks, size_t count, block_masks
     }
 }
 
-size_t summarise_blocks_portably(
-    const unsigned char* blocks, size_t count, block_summary* summaries)
-{
-    return summarise_from_masks<scan_blocks_portably>(blocks, count, summaries);
-}
-
-int find_zero_draw_portably(uint32_t* lanes, uint64_t& line)
-{
-    return step_lanes_to_zero_draw(lanes, line);
-}
-
 } // namespace
 
 bool needs_summary(const block_masks& masks)
@@ -99,7 +88,7 @@ bool summarise_batch_portably(const unsigned char* blocks, size_t count, batch_s
 
 // Batches are summarised block by block here: a batch summary a byte at a
 // time would be no faster.
-const kernel_set portable_kernels = {
-    "portable", scan_blocks_portably, summarise_blocks_portably, nullptr, find_zero_draw_portably};
+const kernel_set portable_kernels = {"portable", scan_blocks_portably,
+    summarise_from_masks<scan_blocks_portably>, nullptr, step_lanes_to_zero_draw};
 
 } // namespace tazbel

@@ -48,19 +48,9 @@ void scan_blocks_sse2(const unsigned char* blocks, size_t count, block_masks* ma
     }
 }
 
-size_t summarise_blocks_sse2(const unsigned char* blocks, size_t count, block_summary* summaries)
-{
-    return summarise_from_masks<scan_blocks_sse2>(blocks, count, summaries);
-}
-
-int find_zero_draw_sse2(uint32_t* lanes, uint64_t& line)
-{
-    return step_lanes_to_zero_draw(lanes, line);
-}
-
 } // namespace
 
-const kernel_set sse2_kernels
-    = {"sse2", scan_blocks_sse2, summarise_blocks_sse2, nullptr, find_zero_draw_sse2};
+const kernel_set sse2_kernels = {"sse2", scan_blocks_sse2, summarise_from_masks<scan_blocks_sse2>,
+    nullptr, step_lanes_to_zero_draw};
 
 } // namespace tazbel

@@ -34,8 +34,8 @@ constexpr generator_leap leap_of_lanes()
 }
 
 // Steps the lanes until one of them draws 0; returns that lane and counts
-// the lines passed in line.
-[[gnu::always_inline]] static inline int step_lanes_to_zero_draw(uint32_t* lane, uint64_t& line)
+// the lines passed in line.  A zero_draw_search of each kernel file.
+static inline int step_lanes_to_zero_draw(uint32_t* lane, uint64_t& line)
 {
     constexpr generator_leap leap = leap_of_lanes();
     for (;;) {

@@ -66,7 +66,25 @@ const char* error_message(uint16_t code)
 // DOS reports a full disk by writing fewer bytes, not by an error code.
 constexpr const char disk_full[] = "Insufficient disk space";
 
-} // namespace
+class dos_platform final : public platform {
+public:
+    bool open_data(const char* name) override;
+    long read_data(unsigned char* buffer, size_t size) override;
+    bool write_output(const char* bytes, size_t count) override;
+    // The error stream is DOS text as well: its lines end in CR LF.
+    bool write_error(const char* bytes, size_t count) override;
+    const char* error_text() override { return failure; }
+    uint32_t calendar_time() override;
+    // The segment of the program's prefix: where DOS loaded this run.
+    uint16_t process_number() override;
+
+private:
+    long transfer(dos_function function, uint16_t handle, const void* buffer, size_t count);
+    bool write_all(uint16_t handle, const char* bytes, size_t count);
+
+    uint16_t data = 0;
+    const char* failure = "";
+};
 
 bool dos_platform::open_data(const char* name)
 {
@@ -134,9 +152,10 @@ uint16_t dos_platform::process_number()
 }
 
 // Reads or writes through a handle: the count DOS moved, or -1.
-long dos_platform::transfer(uint16_t function, uint16_t handle, const void* buffer, size_t count)
+long dos_platform::transfer(
+    dos_function function, uint16_t handle, const void* buffer, size_t count)
 {
-    registers r = request(static_cast<dos_function>(function));
+    registers r = request(function);
     r.bx = handle;
     r.cx = static_cast<uint16_t>(count < largest_transfer ? count : largest_transfer);
     r.dx = offset_of(buffer);
@@ -161,6 +180,14 @@ bool dos_platform::write_all(uint16_t handle, const char* bytes, size_t count)
         count -= static_cast<size_t>(written);
     }
     return true;
+}
+
+} // namespace
+
+platform& dos_system()
+{
+    static dos_platform system;
+    return system;
 }
 
 } // namespace tazbel::dos

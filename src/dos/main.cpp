@@ -8,6 +8,5 @@
 
 extern "C" int tazbel_dos_main()
 {
-    tazbel::dos::dos_platform system;
-    return tazbel::run(system);
+    return tazbel::run(tazbel::dos::dos_system());
 }

@@ -10,6 +10,5 @@
 
 int main()
 {
-    static tazbel::posix_platform system;
-    return tazbel::run(system);
+    return tazbel::run(tazbel::posix_system());
 }

@@ -9,6 +9,25 @@
 
 namespace tazbel {
 
+namespace {
+
+class posix_platform final : public platform {
+public:
+    bool open_data(const char* name) override;
+    long read_data(unsigned char* buffer, size_t size) override;
+    bool write_output(const char* bytes, size_t count) override;
+    bool write_error(const char* bytes, size_t count) override;
+    const char* error_text() override;
+    uint32_t calendar_time() override;
+    uint16_t process_number() override;
+
+private:
+    bool write_all(int descriptor, const char* bytes, size_t count);
+
+    int data = -1;
+    int failure = 0;
+};
+
 bool posix_platform::open_data(const char* name)
 {
     do
@@ -76,6 +95,14 @@ bool posix_platform::write_all(int descriptor, const char* bytes, size_t count)
         count -= static_cast<size_t>(written);
     }
     return true;
+}
+
+} // namespace
+
+platform& posix_system()
+{
+    static posix_platform system;
+    return system;
 }
 
 } // namespace tazbel

@@ -1,6 +1,6 @@
+// The counting pass, with every kernel set this processor runs, against the
+// portable pass's line read and the reference model.
 #include "counting/counting_pass.hpp"
-
-#include "core/selection_pass.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,16 +9,11 @@
 #include <vector>
 
 #include "every_kernel_set.hpp"
-
-#include "core/line_selection.hpp"
-#include "memory_platform.hpp"
-#include "reference_model.hpp"
+#include "pass_runs.hpp"
 #include "test_text.hpp"
 
 using namespace tazbel;
-using tazbel::testing::memory_platform;
-using tazbel::testing::quoted;
-using tazbel::testing::repeat;
+using namespace tazbel::testing;
 
 namespace {
 
@@ -39,89 +34,26 @@ const reading readings[] = {
     {131072, no_limit},
 };
 
-struct choice {
-    read_result result;
-    std::string chosen; // as printed: up to its NUL, and only when there is no error
-
-    bool operator==(const choice& other) const
-    {
-        return result == other.result && chosen == other.chosen;
-    }
-};
-
-std::ostream& operator<<(std::ostream& out, const choice& c)
-{
-    return out << (c.result == read_result::error ? "error " : "end ") << quoted(c.chosen);
-}
-
-choice printed(read_result result, const char* chosen)
-{
-    return {result, result == read_result::error ? "" : chosen};
-}
-
-memory_platform file(const std::string& data, const reading& how, size_t fail_at)
-{
-    memory_platform system(data);
-    system.largest_read = how.largest_read;
-    system.fail_at = fail_at;
-    return system;
-}
-
-// The portable pass: every line read and offered to the selection.
-choice by_reading(const std::string& data, uint16_t seed, const reading& how, size_t fail_at)
-{
-    memory_platform system = file(data, how, fail_at);
-    std::vector<unsigned char> buffer(how.buffer);
-    text_reader input(system, buffer.data(), buffer.size());
-    generator draws;
-    draws.seed(seed);
-    line_selection selection(draws);
-    char line[line_capacity];
-    char chosen[line_capacity] = "";
-    read_result result;
-    while ((result = input.read_line(line, sizeof line)) == read_result::line)
-        selection.offer(line, chosen);
-    return printed(result, chosen);
-}
-
-choice by_counting(const kernel_set& kernels, const std::string& data, uint16_t seed,
-    const reading& how, size_t fail_at)
-{
-    memory_platform system = file(data, how, fail_at);
-    std::vector<unsigned char> buffer(how.buffer);
-    char chosen[line_capacity] = "";
-    read_result result
-        = choose_by_counting(kernels, system, seed, buffer.data(), buffer.size(), chosen);
-    return printed(result, chosen);
-}
-
-// The reference model's choice, for reads that never fail.
-choice by_the_model(const std::string& data, uint16_t seed)
-{
-    tazbel::testing::run_case c;
-    c.data = data;
-    c.seed = seed;
-    tazbel::testing::decoded_file decoded = tazbel::testing::decode(data, c.fail_at);
-    uint64_t taken = tazbel::testing::last_taken(seed, decoded.candidates.size());
-    std::string chosen = taken < decoded.candidates.size() ? decoded.candidates[taken] : "";
-    return {read_result::end, chosen.substr(0, chosen.find('\0'))};
-}
-
 using tazbel::testing::every_kernel_set;
 
 void expect_same_choice(const std::string& name, const std::string& data,
     const std::vector<uint16_t>& seeds, size_t fail_at = no_limit)
 {
+    run_case c;
+    c.data = data;
+    c.fail_at = fail_at;
     for (const kernel_set* kernels : every_kernel_set())
         for (const reading& how : readings)
             for (uint16_t seed : seeds) {
-                choice expected = by_reading(data, seed, how, fail_at);
-                ASSERT_EQ(by_counting(*kernels, data, seed, how, fail_at), expected)
+                c.seed = seed;
+                c.largest_read = how.largest_read;
+                choice expected = by_reading(c, how.buffer);
+                ASSERT_EQ(by_counting(*kernels, c, how.buffer), expected)
                     << name << ", " << kernels->name << " kernels, seed " << seed << ", buffer "
                     << how.buffer << ", reads of at most " << how.largest_read << ", failing at "
                     << fail_at;
-                if (fail_at == no_limit && &how == readings) {
-                    ASSERT_EQ(by_the_model(data, seed), expected) << name << ", seed " << seed;
+                if (&how == readings) {
+                    ASSERT_EQ(by_the_model(c), expected) << name << ", seed " << seed;
                 }
             }
 }
@@ -314,10 +246,13 @@ TEST(choose_by_counting, chooses_as_reading_does_beyond_the_dense_lines)
     for (const auto* file : {&data, &mixed}) {
         int chosen_late = 0;
         for (uint16_t seed : some_seeds(24)) {
-            reading how = {131072, 65537};
-            choice expected = by_reading(*file, seed, how, no_limit);
+            run_case c;
+            c.data = *file;
+            c.seed = seed;
+            c.largest_read = 65537;
+            choice expected = by_reading(c, 131072);
             for (const kernel_set* kernels : every_kernel_set())
-                ASSERT_EQ(by_counting(*kernels, *file, seed, how, no_limit), expected)
+                ASSERT_EQ(by_counting(*kernels, c, 131072), expected)
                     << kernels->name << " kernels, seed " << seed;
             chosen_late += file->find(expected.chosen) > file->size() / 4;
         }

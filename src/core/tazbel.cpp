@@ -26,17 +26,17 @@ namespace tazbel {
 
 namespace {
 
-constexpr size_t read_size = TAZBEL_READ_BLOCKS * block_size;
+constexpr size_t read_buffer_size = TAZBEL_READ_BLOCKS * block_size;
 // On a page boundary the kernel copies the file into the buffer page by
 // page with aligned stores, measurably faster than at any other offset.
 constexpr size_t page_size = 4096;
-constexpr size_t read_alignment = read_size < page_size ? 16 : page_size;
+constexpr size_t read_alignment = read_buffer_size < page_size ? 16 : page_size;
 
 // The original's only diagnostic, kept word for word, on standard output.
 constexpr const char open_failure[] = "Memory fault -- core dumped\n";
 
 char chosen[line_capacity];
-alignas(read_alignment) unsigned char data[read_size];
+alignas(read_alignment) unsigned char data[read_buffer_size];
 
 size_t length(const char* text)
 {
@@ -64,6 +64,8 @@ int finish(platform& system, text_writer& output, int status)
 }
 
 } // namespace
+
+const size_t read_size = sizeof data;
 
 int run(platform& system)
 {

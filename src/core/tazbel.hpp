@@ -8,6 +8,9 @@ namespace tazbel {
 
 constexpr const char data_file_name[] = "tazbel.dat";
 
+// The size of each read of the data file: a whole number of blocks.
+extern const size_t read_size;
+
 // The program's whole run on the given system; returns the exit status.
 int run(platform& system);
 

@@ -1,0 +1,97 @@
+// The counting pass beside the ways it must agree with: the line read of
+// the portable pass, every line offered, and the reference model.  Each
+// gives the pass's result and the chosen line as it is printed.
+#ifndef TAZBEL_TESTS_PASS_RUNS_HPP
+#define TAZBEL_TESTS_PASS_RUNS_HPP
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "core/line_selection.hpp"
+#include "core/selection_pass.hpp"
+#include "counting/counting_pass.hpp"
+#include "memory_platform.hpp"
+#include "reference_model.hpp"
+#include "test_text.hpp"
+
+namespace tazbel::testing {
+
+struct choice {
+    read_result result;
+    std::string chosen; // up to its NUL, and only when there is no error
+
+    bool operator==(const choice& other) const
+    {
+        return result == other.result && chosen == other.chosen;
+    }
+    bool operator!=(const choice& other) const { return !(*this == other); }
+};
+
+inline std::ostream& operator<<(std::ostream& out, const choice& c)
+{
+    return out << (c.result == read_result::error ? "error " : "end ") << quoted(c.chosen);
+}
+
+inline choice printed(read_result result, const char* chosen)
+{
+    return {result, result == read_result::error ? "" : chosen};
+}
+
+// A read buffer of the size asked for, kept from run to run: the fuzzer
+// makes many runs with the program's own 1 MiB.
+inline unsigned char* read_buffer(size_t size)
+{
+    static std::vector<unsigned char> buffer;
+    if (buffer.size() != size)
+        buffer.assign(size, 0);
+    return buffer.data();
+}
+
+inline memory_platform system_for(const run_case& c)
+{
+    memory_platform system(c.data);
+    system.largest_read = c.largest_read;
+    system.fail_at = c.fail_at;
+    return system;
+}
+
+// The portable pass's way: every line read and offered to the selection,
+// through a buffer of buffer_size bytes.
+inline choice by_reading(const run_case& c, size_t buffer_size)
+{
+    memory_platform system = system_for(c);
+    text_reader input(system, read_buffer(buffer_size), buffer_size);
+    generator draws;
+    draws.seed(c.seed);
+    line_selection selection(draws);
+    char line[line_capacity];
+    char chosen[line_capacity] = "";
+    read_result result;
+    while ((result = input.read_line(line, sizeof line)) == read_result::line)
+        selection.offer(line, chosen);
+    return printed(result, chosen);
+}
+
+inline choice by_counting(const kernel_set& kernels, const run_case& c, size_t buffer_size)
+{
+    memory_platform system = system_for(c);
+    char chosen[line_capacity] = "";
+    read_result result = choose_by_counting(
+        kernels, system, c.seed, read_buffer(buffer_size), buffer_size, chosen);
+    return printed(result, chosen);
+}
+
+inline choice by_the_model(const run_case& c)
+{
+    decoded_file decoded = decode(c.data, c.fail_at);
+    if (decoded.failed)
+        return {read_result::error, ""};
+    uint64_t taken = last_taken(c.seed, decoded.candidates.size());
+    std::string chosen = taken < decoded.candidates.size() ? decoded.candidates[taken] : "";
+    return {read_result::end, chosen.substr(0, chosen.find('\0'))};
+}
+
+} // namespace tazbel::testing
+
+#endif

@@ -233,7 +233,7 @@ TEST(choose_by_counting, chooses_as_reading_does_in_random_files)
     }
 }
 
-TEST(choose_by_counting, chooses_as_reading_does_beyond_the_dense_lines)
+TEST(choose_by_counting, chooses_as_reading_does_past_the_selection_limit)
 {
     // Past 32,767 lines only the draw 0 takes a line: these files are long
     // enough that most seeds take lines there.

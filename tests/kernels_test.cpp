@@ -97,7 +97,7 @@ void expect_scanner_agrees(block_scanner scan, const char* name)
     }
 }
 
-// What a summary says; the CR mask of the last word only when there are CRs.
+// What a summary says; the CR mask of the last chunk only when there are CRs.
 auto fields(const block_summary& summary)
 {
     return std::make_tuple(summary.line_feed_count, summary.first_line_feeds,

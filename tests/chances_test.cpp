@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "chances.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "counting/counting_pass.hpp"
 
 #include "core/selection_pass.hpp"

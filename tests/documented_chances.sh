@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The chances table in each document matches what tazbel-chances prints:
 # every row of its output is a row of the document, once thousands
 # separators, table bars, roff escapes and spacing are set aside.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A data file larger than 4 GiB: read to its end, in the memory a small one
 // takes.  Slow (it reads every byte), so labelled "slow" for ctest -LE.
 #include "process_runner.hpp"

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The manual page formats without a warning from mandoc or groff, whichever
 # is installed; it is skipped (77) when neither is.
 page=$1

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Installing and packaging: cmake --install lays out the program and its
 # manual page, and the Debian package built by cpack carries the project's
 # name, version and fields and, unpacked into a scratch root, runs on the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Peak resident memory of the program on a 1 MiB and a 1 GiB data file of
 # text lines, as /usr/bin/time -v reports it.  Both fill the read buffer, so
 # the large file may take no more than 256 KiB over the small one (memory

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the built program as a process, in a temporary folder of its own.
 #ifndef TAZBEL_TESTS_PROCESS_RUNNER_HPP
 #define TAZBEL_TESTS_PROCESS_RUNNER_HPP

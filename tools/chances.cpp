@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "chances.hpp"
 
 #include "core/line_selection.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The exact chances of the selection rule: how likely each line of a file is
 // to be the one printed, worked out from tazbel::is_taken itself.
 #ifndef TAZBEL_TOOLS_CHANCES_HPP

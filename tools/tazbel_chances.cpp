@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tazbel-chances: the exact chances that tazbel prints each line of a file.
 //
 //   tazbel-chances [lines ...]   one row per file size: the chance that the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tazbel: print one line picked at random from "tazbel.dat".
 //
 // The file is read once; every line may replace the line chosen so far, the

@@ -101,7 +101,7 @@ tr -d '\r' <"$sample" | grep -qxF "$line" || fail "not a line of the sample: $li
 echo "tazbel $version installed from $(basename "$package") printed: $line"
 
 if command -v lintian >/dev/null; then
-    lintian --fail-on error,warning --info "$package" >"$scratch/lintian.log" 2>&1 ||
+    lintian --fail-on error,warning --display-info "$package" >"$scratch/lintian.log" 2>&1 ||
         fail "lintian: $(cat "$scratch/lintian.log")"
     echo "lintian --fail-on error,warning passes; its other tags:"
     sed '/running with root privileges/d' "$scratch/lintian.log"

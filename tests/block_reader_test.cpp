@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/block_reader.hpp"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: MIT
 #include "chances.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "core/line_selection.hpp"
 
@@ -26,6 +28,22 @@ TEST(taking_draws, counts_the_draws_the_rule_accepts)
     }
 }
 
+TEST(run_end, is_the_last_line_taken_by_as_many_draws)
+{
+    // Every run below the limit, and the endless run of the draw 0.
+    for (uint64_t line = 1; line <= 40000;) {
+        uint64_t end = run_end(line, 40000);
+        ASSERT_GE(end, line);
+        ASSERT_EQ(taking_draws(end), taking_draws(line)) << "line " << line;
+        if (end < 40000) {
+            ASSERT_LT(taking_draws(end + 1), taking_draws(line)) << "line " << line;
+        }
+        line = end + 1;
+    }
+    EXPECT_EQ(run_end(32767, most_lines), most_lines);
+    EXPECT_EQ(run_end(5, 5), 5u);
+}
+
 TEST(printed, small_files_exactly)
 {
     const long double half = 0.5L, third = 10923.0L / 32768; // ceil(32767 / 3) draws
@@ -38,10 +56,14 @@ TEST(printed, small_files_exactly)
         {3, {half * (1 - third), half * (1 - third), third}},
     };
     for (const auto& c : cases) {
-        auto chances = printed(c.lines);
-        ASSERT_EQ(chances.size(), c.chances.size());
-        for (size_t k = 0; k < chances.size(); ++k)
-            EXPECT_EQ(chances[k], c.chances[k]) << c.lines << " lines, line " << k + 1;
+        each_line in_order(c.lines);
+        for (uint64_t k = 1; k <= c.lines; ++k) {
+            EXPECT_EQ(printed(c.lines, k).value(), c.chances[k - 1])
+                << c.lines << " lines, line " << k;
+            EXPECT_EQ(in_order.next().value(), c.chances[k - 1])
+                << c.lines << " lines, line " << k << " in order";
+        }
+        EXPECT_EQ(printed(c.lines, c.lines + 1).value(), 0.0L) << "past the last line";
     }
 }
 
@@ -49,8 +71,17 @@ TEST(printed, some_line_is_always_printed)
 {
     for (uint64_t lines : {1u, 2u, 7u, 10u, 1000u, 32767u, 32768u, 100000u}) {
         long double sum = 0.0L;
-        for (long double chance : printed(lines))
-            sum += chance;
+        each_line in_order(lines);
+        for (uint64_t k = 1; k <= lines; ++k) {
+            chance next = in_order.next();
+            sum += next.value();
+            // The running quotient against a fresh product, now and then.
+            if (k % 997 == 1 || k == lines) {
+                ASSERT_NEAR(
+                    static_cast<double>(next.value() / printed(lines, k).value()), 1.0, 1e-15)
+                    << lines << " lines, line " << k;
+            }
+        }
         EXPECT_NEAR(static_cast<double>(sum), 1.0, 1e-12) << lines << " lines";
     }
 }
@@ -67,7 +98,7 @@ TEST(first_half, the_known_figures_to_their_digits)
         {100000, 0.217, 3},
     };
     for (const auto& c : cases) {
-        double chance = static_cast<double>(first_half(printed(c.lines)));
+        double chance = static_cast<double>(first_half(c.lines).value());
         double scale = std::pow(10.0, c.digits);
         EXPECT_EQ(std::round(chance * scale) / scale, c.figure) << c.lines << " lines: " << chance;
     }
@@ -75,9 +106,40 @@ TEST(first_half, the_known_figures_to_their_digits)
 
 TEST(first_half, is_the_sum_over_the_first_lines_halved_down)
 {
-    EXPECT_EQ(first_half({0.25L, 0.25L, 0.5L}), 0.25L);
-    EXPECT_EQ(first_half({0.5L, 0.5L}), 0.5L);
-    EXPECT_EQ(first_half({1.0L}), 0.0L);
+    // One line: no line is in its first half.  Three: only the first is.
+    EXPECT_EQ(first_half(1).value(), 0.0L);
+    EXPECT_EQ(first_half(2).value(), 0.5L);
+    EXPECT_EQ(first_half(3).value(), printed(3, 1).value());
+    for (uint64_t lines : {9u, 10u, 1001u}) {
+        long double sum = 0.0L;
+        for (uint64_t k = 1; k <= lines / 2; ++k)
+            sum += printed(lines, k).value();
+        EXPECT_NEAR(static_cast<double>(first_half(lines).value()), static_cast<double>(sum), 1e-15)
+            << lines << " lines";
+    }
+}
+
+TEST(chances, of_the_longest_files_keep_their_digits)
+{
+    // The first line of 10^8 lines: (1 - 1/32768)^(10^8 - 32766) times the
+    // product over the lines below 32767, about 10^-1330, out of reach of a
+    // double.  Its decimal logarithm is worked out apart, in double.
+    double below = 0.0;
+    for (uint64_t k = 2; k < 32767; ++k)
+        below += std::log10(1.0 - taking_draws(k) / 32768.0);
+    const uint64_t lines = 100000000;
+    double logarithm = below + static_cast<double>(lines - 32766) * std::log10(1.0 - 1.0 / 32768);
+    decimal first = in_decimal(printed(lines, 1), 3);
+    EXPECT_EQ(first.exponent, static_cast<int64_t>(std::floor(logarithm)));
+    EXPECT_NEAR(first.mantissa, std::pow(10.0, logarithm - std::floor(logarithm)), 0.002);
+
+    // The rounding carries into the exponent: 9.9996 is 1.000e+01.
+    decimal carried = in_decimal(chance{0.99996L * 0.625L, 4}, 3); // 9.99936
+    EXPECT_EQ(carried.mantissa, 1.0);
+    EXPECT_EQ(carried.exponent, 1);
+    EXPECT_EQ(in_decimal(printed(1, 1), 3).mantissa, 1.0);
+    EXPECT_EQ(in_decimal(printed(1, 1), 3).exponent, 0);
+    EXPECT_LT(in_decimal(first_half(most_lines), 4).exponent, -6000000);
 }
 
 } // namespace

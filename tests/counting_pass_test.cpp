@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The counting pass, with every kernel set this processor runs, against the
 // portable pass's line read and the reference model.
 #include "counting/counting_pass.hpp"

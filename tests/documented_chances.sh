@@ -1,7 +1,9 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The chances table in each document matches what tazbel-chances prints:
-# every row of its output is a row of the document, once thousands
-# separators, table bars, roff escapes and spacing are set aside.
+# every row of its output (the lines that start with a line count) is a row
+# of the document, once thousands separators, table bars, roff escapes and
+# spacing are set aside.
 tool=$1
 shift
 
@@ -11,7 +13,7 @@ cells() {
 }
 
 rows=$("$tool") || exit 1
-rows=$(printf '%s\n' "$rows" | tail -n +2 | cells)
+rows=$(printf '%s\n' "$rows" | grep '^ *[0-9]' | cells)
 [ -n "$rows" ] || { echo "$tool printed no rows"; exit 1; }
 status=0
 for document in "$@"; do

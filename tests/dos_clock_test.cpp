@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "dos/dos_clock.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* PROBE.COM: what the DOS tests need to know of a DOSBox session.  It
  * prints, as 4-digit hex words, its prefix segment (a .COM program's CS,
  * so found without the DOS call that TAZBEL.COM uses), then CX and DX of

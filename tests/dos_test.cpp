@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TAZBEL.COM under DOSBox.  A DOSBox session takes most of a second, so one
 // session runs a whole table of cases from a batch file, each case in a
 // folder of its own.  DOSBox itself always exits with 0: the batch turns

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The kernel sets this processor runs, for tests that try each of them.
 #ifndef TAZBEL_TESTS_EVERY_KERNEL_SET_HPP
 #define TAZBEL_TESTS_EVERY_KERNEL_SET_HPP

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Preloaded into the program under test to fix its clock and process
  * number, and so its seed: TAZBEL_TEST_CLOCK and TAZBEL_TEST_PROCESS. */
 #define _GNU_SOURCE

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "counting/kernels.hpp"
 
 #include <gtest/gtest.h>

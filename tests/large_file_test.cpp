@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: MIT
 // A data file larger than 4 GiB: read to its end, in the memory a small one
 // takes.  Slow (it reads every byte), so labelled "slow" for ctest -LE.
 #include "process_runner.hpp"
 
+#include <sys/personality.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -30,13 +32,20 @@ TEST_F(process, a_sparse_file_larger_than_4_gib)
     const std::string expected = last_taken(seed, pieces + 1) == pieces ? as_written(line) : "";
     ASSERT_EQ(expected, "after the hole\r\n") << "the seed no longer takes the last line";
 
+    // At random addresses the pages the kernel maps ahead of the C
+    // library's faults vary by some 30 from run to run: both runs start the
+    // program at the same ones, as the runs it starts inherit this setting.
+    const int layout = personality(0xffffffff);
+    ASSERT_NE(layout, -1);
+    ASSERT_NE(personality(static_cast<unsigned long>(layout) | ADDR_NO_RANDOMIZE), -1);
+
     outcome large = run({}, seed);
     EXPECT_EQ(large.output, expected);
     EXPECT_EQ(large.errors, "");
     EXPECT_EQ(large.status, 0);
 
     // 2 MiB also fills the read buffer, so the memory may not differ by more
-    // than the noise of the system's own mappings.  The child's peak counts
+    // than a few pages.  The child's peak counts
     // this process's memory before the program starts: the text goes first.
     {
         std::string small_data;
@@ -48,7 +57,8 @@ TEST_F(process, a_sparse_file_larger_than_4_gib)
     EXPECT_EQ(small.status, 0);
     std::cout << "peak RSS: " << large.peak_rss_kib << " KiB on " << hole + line.size()
               << " bytes, " << small.peak_rss_kib << " KiB on 2 MiB\n";
-    EXPECT_LT(large.peak_rss_kib, small.peak_rss_kib + 256) << "memory grows with the file";
+    EXPECT_LE(large.peak_rss_kib, small.peak_rss_kib + 64) << "memory grows with the file";
+    ASSERT_NE(personality(static_cast<unsigned long>(layout)), -1);
 }
 
 } // namespace

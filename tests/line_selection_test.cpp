@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/line_selection.hpp"
 
 #include <gtest/gtest.h>

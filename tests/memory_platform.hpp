@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A system for tests: the data file is a string in memory, standard output
 // and the error stream are strings, and the clock and process number are
 // chosen, so the seed is known.

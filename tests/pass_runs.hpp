@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The counting pass beside the ways it must agree with: the line read of
 // the portable pass, every line offered, and the reference model.  Each
 // gives the pass's result and the chosen line as it is printed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the built program as a process, in a temporary folder of its own.
 #ifndef TAZBEL_TESTS_PROCESS_RUNNER_HPP
 #define TAZBEL_TESTS_PROCESS_RUNNER_HPP
@@ -112,7 +113,12 @@ protected:
         int output[2], errors[2];
         if (pipe(output) != 0 || pipe(errors) != 0)
             ADD_FAILURE() << "pipe";
+#ifdef TAZBEL_SEEDABLE_BINARY
+        // A static program takes no preloaded library (tests/CMakeLists.txt).
         const char* program = how.seed >= 0 ? TAZBEL_SEEDABLE_BINARY : TAZBEL_BINARY;
+#else
+        const char* program = TAZBEL_BINARY;
+#endif
         time_t started = time(nullptr);
         pid_t child = fork();
         if (child == 0) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built program as a process, in a temporary folder of its own.
 #include "process_runner.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A second, deliberately plain account of what one run prints, written from
 // the rules rather than from the program: whole strings, one block, one byte
 // and one line at a time, no buffers to refill.  The fuzzer and the unit

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program against the reference model: on the fuzzer's corpus, which
 // also holds every input the fuzzer has ever found at fault, and on files
 // made at random from the bytes that mean something to DOS text.

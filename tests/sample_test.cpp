@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shipped sample, examples/tazbel.dat: DOS text as a DOS editor saves
 // it, and read back by the program line for line.
 #include <gtest/gtest.h>

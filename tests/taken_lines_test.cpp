@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "counting/taken_lines.hpp"
 
 #include <gtest/gtest.h>

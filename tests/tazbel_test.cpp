@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/tazbel.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test data made in a few words: runs of a byte, numbered lines, files, and
 // bytes shown so that a failure message can be read.
 #ifndef TAZBEL_TESTS_TEST_TEXT_HPP

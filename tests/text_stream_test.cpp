@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/text_stream.hpp"
 
 #include <gtest/gtest.h>

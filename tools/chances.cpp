@@ -1,8 +1,47 @@
+// SPDX-License-Identifier: MIT
 #include "chances.hpp"
+
+#include <math.h>
 
 #include "core/line_selection.hpp"
 
 namespace tazbel::chances {
+
+namespace {
+
+chance normalised(long double value, int64_t exponent)
+{
+    chance c;
+    if (value == 0.0L) {
+        c.fraction = 0.0L;
+        c.exponent = 0;
+        return c;
+    }
+    int shift = 0;
+    c.fraction = frexpl(value, &shift);
+    c.exponent = exponent + shift;
+    return c;
+}
+
+chance exact(long double value)
+{
+    return normalised(value, 0);
+}
+
+// base^count by squaring: about 2 log2(count) products, each rounded once.
+chance power(chance base, uint64_t count)
+{
+    chance result;
+    while (count > 0) {
+        if (count & 1)
+            result = result * base;
+        base = base * base;
+        count >>= 1;
+    }
+    return result;
+}
+
+} // namespace
 
 uint32_t taking_draws(uint64_t line_number)
 {
@@ -19,27 +58,104 @@ uint32_t taking_draws(uint64_t line_number)
     return low;
 }
 
-std::vector<long double> printed(uint64_t lines)
+uint64_t run_end(uint64_t line_number, uint64_t last)
 {
-    std::vector<long double> chances(lines);
-    // From the last line back: none_later is the chance that no line after
-    // the current one is taken.  Its factors from the second line on lie in
-    // [1/2, 1), so even 100,000 of them keep long double's precision.
-    long double none_later = 1.0L;
-    for (uint64_t k = lines; k >= 1; --k) {
-        long double taken = static_cast<long double>(taking_draws(k)) / draw_count;
-        chances[k - 1] = taken * none_later;
-        none_later *= 1.0L - taken;
+    // Later lines are taken by no more draws than earlier ones: find the
+    // last line taken by as many as line_number.
+    const uint32_t draws = taking_draws(line_number);
+    uint64_t low = line_number, high = last;
+    while (low < high) {
+        uint64_t middle = low + (high - low + 1) / 2;
+        if (taking_draws(middle) == draws)
+            low = middle;
+        else
+            high = middle - 1;
     }
-    return chances;
+    return low;
 }
 
-long double first_half(const std::vector<long double>& printed)
+long double chance::value() const
 {
-    long double sum = 0.0L;
-    for (size_t k = 0; k < printed.size() / 2; ++k)
-        sum += printed[k];
-    return sum;
+    return ldexpl(fraction, static_cast<int>(exponent));
+}
+
+chance chance::operator*(chance other) const
+{
+    return normalised(fraction * other.fraction, exponent + other.exponent);
+}
+
+chance chance::operator/(chance other) const
+{
+    return normalised(fraction / other.fraction, exponent - other.exponent);
+}
+
+chance taken(uint64_t line_number)
+{
+    return exact(static_cast<long double>(taking_draws(line_number)) / draw_count);
+}
+
+chance not_taken(uint64_t line_number)
+{
+    return exact(static_cast<long double>(draw_count - taking_draws(line_number)) / draw_count);
+}
+
+chance none_taken(uint64_t first, uint64_t last)
+{
+    chance none;
+    for (uint64_t line = first; line <= last && line != 0;) {
+        uint64_t end = run_end(line, last);
+        none = none * power(not_taken(line), end - line + 1);
+        if (none.fraction == 0.0L || end == last)
+            break;
+        line = end + 1;
+    }
+    return none;
+}
+
+chance printed(uint64_t lines, uint64_t line)
+{
+    if (line < 1 || line > lines)
+        return exact(0.0L);
+    return taken(line) * none_taken(line + 1, lines);
+}
+
+chance first_half(uint64_t lines)
+{
+    return none_taken(lines / 2 + 1, lines);
+}
+
+each_line::each_line(uint64_t lines)
+    : lines(lines)
+    , none_later(none_taken(2, lines))
+{
+}
+
+chance each_line::next()
+{
+    ++line;
+    if (line > lines)
+        return exact(0.0L);
+    // Line 1 is always taken, and every later line is refused by at least
+    // half the draws: the division is by 1/2 or more.
+    if (line > 1)
+        none_later = none_later / not_taken(line);
+    return taken(line) * none_later;
+}
+
+decimal in_decimal(chance c, int digits)
+{
+    if (c.fraction == 0.0L)
+        return {0.0, 0};
+    long double logarithm
+        = log10l(c.fraction) + static_cast<long double>(c.exponent) * log10l(2.0L);
+    long double exponent = floorl(logarithm);
+    long double scale = powl(10.0L, digits);
+    long double mantissa = roundl(powl(10.0L, logarithm - exponent) * scale) / scale;
+    if (mantissa >= 10.0L) { // 9.9996 rounds up to 10.000: 1.000 and one more
+        mantissa /= 10.0L;
+        exponent += 1.0L;
+    }
+    return {static_cast<double>(mantissa), static_cast<int64_t>(exponent)};
 }
 
 } // namespace tazbel::chances

@@ -1,29 +1,83 @@
+// SPDX-License-Identifier: MIT
 // The exact chances of the selection rule: how likely each line of a file is
 // to be the one printed, worked out from tazbel::is_taken itself.
+//
+// Line k is taken by taking_draws(k) of the 32768 draws, and printed when
+// it is taken and no later line is.  Lines taken by the same number of
+// draws come in runs (every line from 32767 on is taken by the draw 0
+// alone, the lines below by ceil(32767 / k) draws), so the chance that no
+// line of a range is taken is a product of one power per run: a few
+// hundred factors whatever the size of the file, and no table of lines.
 #ifndef TAZBEL_TOOLS_CHANCES_HPP
 #define TAZBEL_TOOLS_CHANCES_HPP
 
-#include <stddef.h>
 #include <stdint.h>
-
-#include <vector>
 
 namespace tazbel::chances {
 
 // The number of values a draw can take, 0 to 32767.
 constexpr uint32_t draw_count = 32768;
 
+// The largest file worked out, in lines: a terabyte of one-byte lines.  It
+// bounds the width of the printed exponents and keeps the powers' rounding
+// far below the digits shown.
+constexpr uint64_t most_lines = 1000000000000;
+
 // How many of the draw_count draws take the line with this number.
 uint32_t taking_draws(uint64_t line_number);
 
-// The chance that each line of a file of this many lines is printed, the
-// first line at index 0.  Line k is printed when it is taken and no later
-// line is.
-std::vector<long double> printed(uint64_t lines);
+// The last line, up to last, of the run that line_number is in: the lines
+// taken by as many draws as it.
+uint64_t run_end(uint64_t line_number, uint64_t last);
 
-// The chance that the printed line is among the first half of the lines
-// (the first lines / 2 of them).
-long double first_half(const std::vector<long double>& printed);
+// A chance as fraction * 2^exponent: the first line of a long file has a
+// chance far below the smallest long double of most systems.
+struct chance {
+    long double fraction = 1.0L; // 0, or from 0.5 up to 1
+    int64_t exponent = 0;
+
+    // Its value as a long double, which may round to 0.
+    long double value() const;
+    chance operator*(chance other) const;
+    chance operator/(chance other) const;
+};
+
+// The chance that the line with this number is taken, and that it is not.
+chance taken(uint64_t line_number);
+chance not_taken(uint64_t line_number);
+
+// The chance that no line from first to last is taken (1 for no lines).
+chance none_taken(uint64_t first, uint64_t last);
+
+// The chance that line `line` of a file of `lines` lines is printed.
+chance printed(uint64_t lines, uint64_t line);
+
+// The chance that the printed line is among the first half of the lines:
+// lines 1 to lines / 2, rounded down, so the middle line of an odd count is
+// in the second half.  Exactly the chance that no later line is taken.
+chance first_half(uint64_t lines);
+
+// The chances that each line of a file is printed, line by line, in
+// constant memory.
+class each_line {
+public:
+    explicit each_line(uint64_t lines);
+    // The chance of the next line, from line 1 on.
+    chance next();
+
+private:
+    uint64_t line = 0;
+    uint64_t lines;
+    chance none_later; // that no line after the current one is taken
+};
+
+// A chance in decimal: mantissa * 10^exponent, the mantissa from 1 up to 10
+// rounded to `digits` decimals (or 0 for the chance 0).
+struct decimal {
+    double mantissa;
+    int64_t exponent;
+};
+decimal in_decimal(chance c, int digits);
 
 } // namespace tazbel::chances
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading the data file in whole 512-byte blocks, the unit in which DOS
 // read text files, whatever sizes the system's reads come back in.
 #ifndef TAZBEL_BLOCK_READER_HPP

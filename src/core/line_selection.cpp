@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "line_selection.hpp"
 
 namespace tazbel {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Choosing one line at random in a single pass: the 15-bit generator and
 // the rule that decides whether a line replaces the one chosen so far.
 #ifndef TAZBEL_LINE_SELECTION_HPP

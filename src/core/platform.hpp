@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The services the program needs from the system it runs on.  The core
 // reaches the outside world only through this interface, so the same core
 // builds for Linux, for DOS and for tests that use in-memory files.

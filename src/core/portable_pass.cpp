@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The portable pass: every line is read and offered to the selection, one
 // draw each, as the DOS program did.  TAZBEL.COM is built with it.
 #include "line_selection.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pass over the data file that chooses the line to print.  Two passes
 // define it, and the build links one: the portable pass (portable_pass.cpp)
 // reads every line and offers it to the selection, as the DOS program did;

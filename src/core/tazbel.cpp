@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tazbel: print one line picked at random from "tazbel.dat".
 //
 // The file is read once; every line may replace the line chosen so far, the
@@ -12,11 +13,12 @@
 #error "TAZBEL_VERSION must name the program's version"
 #endif
 
-// Reads of 512 KiB: a quarter of the system calls of 128 KiB reads, which
-// shows on files of short lines, and still well inside 2 MiB of memory.  The
-// statically linked build, which maps less, reads 1 MiB (CMakeLists.txt).
+// Reads of 1 MiB: the kernel fills a buffer at least the size of a core's
+// second-level cache faster than a smaller one, and a program linked with
+// the shared C library still stays within 2.5 MiB of memory.  The DOS
+// program reads one block at a time, as the DOS C library did.
 #ifndef TAZBEL_READ_BLOCKS
-#define TAZBEL_READ_BLOCKS 1024
+#define TAZBEL_READ_BLOCKS 2048
 #endif
 
 namespace tazbel {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tazbel: print one line picked at random from the data file.
 #ifndef TAZBEL_TAZBEL_HPP
 #define TAZBEL_TAZBEL_HPP

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DOS text streams.  The data file is read as DOS text: carriage returns
 // vanish and the 0x1A end-of-file mark cuts the text; standard output is
 // written with DOS line ends.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "counting_pass.hpp"
 
 #include "core/block_reader.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The counting pass: the selection pass of the POSIX and Windows programs.
 //
 // The draws do not depend on the data, so the pieces the selection will

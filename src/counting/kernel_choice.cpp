@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The choice of kernels, made once as the pass starts: the best set this
 // processor runs.  A build may force one set (TAZBEL_KERNELS), so that the
 // benchmark can time it.

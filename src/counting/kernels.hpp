@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The block kernels: where the LFs, CRs and marks of whole blocks stand,
 // found many bytes at a time, so that most blocks are counted, not read.
 // Each instruction set has a file of its own (kernels_portable.cpp,

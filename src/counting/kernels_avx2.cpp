@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The AVX2 kernels: 32 bytes at a time, and summaries made without the
 // full masks.  CMakeLists.txt builds this file with -mavx2 -mpopcnt, and
 // the program runs it only where the processor has both.

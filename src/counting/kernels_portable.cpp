@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The portable kernels: plain C++ for every processor, a byte at a time.
 #include "kernels.hpp"
 #include "zero_draw_search.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The SSE2 kernels: full masks 16 bytes at a time.  Every x86-64 processor
 // has SSE2; CMakeLists.txt builds this file with -msse2 for 32-bit x86.
 #include <emmintrin.h>

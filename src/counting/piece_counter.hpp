@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bookkeeping of the counting pass: it follows the line read over the
 // decoded text without storing it.  It knows how many pieces the line read
 // has delivered, how many bytes the piece in progress holds, and which

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which vector instructions the processor runs, for the scanners chosen when
 // the program starts.
 #ifndef TAZBEL_PROCESSOR_FEATURES_HPP

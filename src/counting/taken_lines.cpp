@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "taken_lines.hpp"
 
 #include "core/line_selection.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The numbers of the pieces the selection will take, worked out from the
 // seed alone: the draws do not depend on the data, so the pass only has to
 // count the pieces between two taken ones.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The search for the next zero draw, in lanes: each lane is the generator
 // some lines ahead of the one before, so that the multiplications do not
 // wait on each other.  Each kernel file compiles it for its own instruction

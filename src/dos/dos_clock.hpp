@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The DOS clock: DOS keeps local time only, so the calendar time is worked
 // out from it under the time zone that the DOS C libraries assumed when no
 // TZ variable was set.

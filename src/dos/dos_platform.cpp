@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TAZBEL.COM is a .COM program: code, data and stack share one segment,
 // so the offset of a pointer is all that DOS needs (DS:DX).
 #include "dos_platform.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The system services the core asks for, on MS-DOS, through int 21h.
 #ifndef TAZBEL_DOS_PLATFORM_HPP
 #define TAZBEL_DOS_PLATFORM_HPP

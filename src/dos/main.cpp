@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TAZBEL.COM: print one line picked at random from the file TAZBEL.DAT in
 // the current directory, the MS-DOS program as it always was.
 //

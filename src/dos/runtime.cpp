@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the compiler may call on its own in a freestanding build: the
 // memory functions (for copies and clears it does not inline) and the
 // handler for a call through an unset virtual function.

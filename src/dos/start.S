@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The start of TAZBEL.COM.
  *
  * DOS loads a .COM program at offset 100h of a segment that begins with the

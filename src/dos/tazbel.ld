@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* TAZBEL.COM: one flat image that DOS loads at offset 100h of its segment,
  * the startup code first; .bss follows the image and the stack sits at the
  * top of the same 64 KiB segment. */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The system services the core asks for, on POSIX systems, over plain
 // file descriptors.
 #ifndef TAZBEL_POSIX_PLATFORM_HPP

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target for the counting pass: every input is one run (see
 // case_from_bytes).  The pass reads through a buffer of the program's own
 // read size, split as the input says, with every kernel set this processor

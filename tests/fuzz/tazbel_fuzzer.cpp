@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: every input is one run (see case_from_bytes), and the
 // program must print, report and exit exactly as the reference model says.
 #include <stdint.h>

@@ -1,0 +1,139 @@
+# SPDX-License-Identifier: MIT
+# Installing and packaging: the programs, their manual pages (compressed, as
+# Debian's policy asks), the licence in Debian's machine-readable form, the
+# changelog and the sample; and the Debian package that cpack makes of them.
+include(GNUInstallDirs)
+
+# Dates inside the package and its changelog come from SOURCE_DATE_EPOCH, so
+# that two builds of one source give the same bytes: from the environment,
+# or else the last commit's date when the source is a git checkout.
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(TAZBEL_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
+else()
+  set(TAZBEL_SOURCE_DATE_EPOCH "")
+  find_package(Git QUIET)
+  if(GIT_FOUND AND EXISTS ${PROJECT_SOURCE_DIR}/.git)
+    execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%ct
+      WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+      OUTPUT_VARIABLE TAZBEL_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  endif()
+  if(TAZBEL_SOURCE_DATE_EPOCH)
+    set(ENV{SOURCE_DATE_EPOCH} "${TAZBEL_SOURCE_DATE_EPOCH}")
+  else()
+    message(STATUS "SOURCE_DATE_EPOCH is not set and this is no git checkout:"
+                   " the package carries today's date")
+  endif()
+endif()
+
+find_program(TAZBEL_GZIP gzip)
+# compressed(file): file.gz beside file, with no name or date inside.
+function(compressed file)
+  execute_process(COMMAND ${TAZBEL_GZIP} -9n -c ${file} OUTPUT_FILE ${file}.gz
+                  RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "gzip ${file} failed: ${status}")
+  endif()
+endfunction()
+
+# The manual pages get their version from project(), like the programs'.
+foreach(page tazbel tazbel-chances)
+  configure_file(man/${page}.1.in man/${page}.1 @ONLY)
+  set(manual_page ${PROJECT_BINARY_DIR}/man/${page}.1)
+  if(TAZBEL_GZIP)
+    compressed(${manual_page})
+    set(manual_page ${manual_page}.gz)
+  endif()
+  install(FILES ${manual_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
+install(TARGETS tazbel tazbel-chances RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A stripped install (cmake --install --strip, and the package) also drops
+# the compilers' names that the C library's start files bring in .comment,
+# as Debian's own packaging does.
+if(CMAKE_STRIP)
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      foreach(program tazbel tazbel-chances)
+        execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
+          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\"
+          RESULT_VARIABLE status)
+        if(NOT status EQUAL 0)
+          message(FATAL_ERROR \"strip \${program}: \${status}\")
+        endif()
+      endforeach()
+    endif()")
+endif()
+
+# /usr/share/doc/tazbel: the licence as a machine-readable copyright file,
+# the changelog, and the sample data file.
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence_text)
+string(REGEX REPLACE "\n+$" "" licence_text "${licence_text}")
+string(REGEX REPLACE "^MIT License\n\n" "" licence_text "${licence_text}")
+string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)" copyright_line "${licence_text}")
+set(TAZBEL_COPYRIGHT "${CMAKE_MATCH_1}")
+string(REGEX REPLACE "^Copyright [^\n]*\n\n" "" licence_text "${licence_text}")
+# Continuation lines start with a space; an empty line is a lone full stop.
+string(REGEX REPLACE "\n\n" "\n.\n" licence_text "${licence_text}")
+string(REGEX REPLACE "\n" "\n " TAZBEL_LICENCE_TEXT " ${licence_text}")
+configure_file(packaging/copyright.in doc/copyright @ONLY)
+
+string(TIMESTAMP TAZBEL_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+# The package's maintainer signs its changelog entry; a plain install has
+# no maintainer (the package cannot be built without one).
+set(TAZBEL_CHANGELOG_SIGNATURE "${TAZBEL_MAINTAINER}")
+if(NOT TAZBEL_CHANGELOG_SIGNATURE)
+  set(TAZBEL_CHANGELOG_SIGNATURE "The tazbel developers")
+endif()
+configure_file(packaging/changelog.in doc/changelog @ONLY)
+file(STRINGS ${PROJECT_BINARY_DIR}/doc/changelog changelog_head LIMIT_COUNT 1)
+if(NOT changelog_head MATCHES "^tazbel \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "packaging/changelog.in has no entry for ${PROJECT_VERSION} at its head")
+endif()
+set(changelog ${PROJECT_BINARY_DIR}/doc/changelog)
+if(TAZBEL_GZIP)
+  compressed(${changelog})
+  set(changelog ${changelog}.gz)
+endif()
+install(FILES ${PROJECT_BINARY_DIR}/doc/copyright ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES examples/tazbel.dat DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+
+# The Debian package.  Its maintainer and home page are the packager's to
+# give: no made-up default.  Without a maintainer cpack refuses to build it;
+# without a home page the field is left out.
+set(TAZBEL_MAINTAINER "" CACHE STRING
+    "The Debian package's maintainer, as Name <address>; required by cpack -G DEB")
+set(TAZBEL_HOMEPAGE "" CACHE STRING "The Debian package's Homepage field; left out when empty")
+if(TAZBEL_MAINTAINER AND NOT TAZBEL_MAINTAINER MATCHES "^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$")
+  message(FATAL_ERROR "TAZBEL_MAINTAINER is \"${TAZBEL_MAINTAINER}\", not Name <address>")
+endif()
+if(NOT TAZBEL_MAINTAINER)
+  message(STATUS "TAZBEL_MAINTAINER is not set: cpack -G DEB will refuse to build the package")
+endif()
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME tazbel)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "tazbel prints one line picked at random from the file tazbel.dat in the
+current directory: a saying for a login script, a signature or a prompt.
+It reads the file once, in constant memory, as DOS text, and keeps the
+behaviour of the MS-DOS program it began as byte for byte.
+.
+tazbel-chances works out the exact chance of each line of a file.")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TAZBEL_MAINTAINER}")
+if(TAZBEL_HOMEPAGE)
+  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TAZBEL_HOMEPAGE}")
+endif()
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# The programs go in stripped: the debugging symbols stay in the build.
+set(CPACK_STRIP_FILES ON)
+# The dependencies come from dpkg-shlibdeps (dpkg-dev) where it is installed.
+find_program(TAZBEL_DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(TAZBEL_DPKG_SHLIBDEPS)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# Read by cpack as it runs: the maintainer check and SOURCE_DATE_EPOCH.
+configure_file(packaging/cpack_options.cmake.in cpack_options.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/cpack_options.cmake)
+include(CPack)

@@ -4,6 +4,9 @@
 #ifndef TAZBEL_TESTS_MEMORY_PLATFORM_HPP
 #define TAZBEL_TESTS_MEMORY_PLATFORM_HPP
 
+#include <errno.h>
+#include <string.h>
+
 #include <algorithm>
 #include <string>
 
@@ -37,7 +40,7 @@ public:
         ++reads;
         size_t end = std::min(data.size(), fail_at);
         if (position == fail_at) {
-            failure = "Input/output error";
+            failure = read_failure;
             return -1;
         }
         size_t count = std::min({size, end - position, largest_read});
@@ -49,7 +52,7 @@ public:
     bool write_output(const char* bytes, size_t count) override
     {
         if (output_fails) {
-            failure = "No space left on device";
+            failure = write_failure;
             return false;
         }
         output.append(bytes, count);
@@ -58,6 +61,7 @@ public:
 
     bool write_error(const char* bytes, size_t count) override
     {
+        ++error_writes;
         errors.append(bytes, count);
         return true;
     }
@@ -76,6 +80,9 @@ public:
     uint32_t clock = 0;
     uint16_t process = 0;
     bool output_fails = false;
+    // The system's words for the failures, as the C library's.
+    const char* read_failure = strerror(EIO);
+    const char* write_failure = strerror(ENOSPC);
 
     // What the program did.
     std::string opened_name;
@@ -83,9 +90,10 @@ public:
     std::string errors;
     size_t position = 0;
     int reads = 0;
+    int error_writes = 0;
 
 private:
-    const char* failure = "Success";
+    const char* failure = strerror(0);
 };
 
 } // namespace tazbel::testing

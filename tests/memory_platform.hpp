@@ -66,7 +66,7 @@ public:
         return true;
     }
 
-    const char* error_text() override { return failure; }
+    const char* error_text() override { return failure.c_str(); }
     uint32_t calendar_time() override { return clock; }
     uint16_t process_number() override { return process; }
 
@@ -80,9 +80,10 @@ public:
     uint32_t clock = 0;
     uint16_t process = 0;
     bool output_fails = false;
-    // The system's words for the failures, as the C library's.
-    const char* read_failure = strerror(EIO);
-    const char* write_failure = strerror(ENOSPC);
+    // The system's words for the failures, as the C library's (copied: on
+    // Windows strerror's every answer is the same buffer).
+    std::string read_failure = strerror(EIO);
+    std::string write_failure = strerror(ENOSPC);
 
     // What the program did.
     std::string opened_name;
@@ -93,7 +94,7 @@ public:
     int error_writes = 0;
 
 private:
-    const char* failure = strerror(0);
+    std::string failure = strerror(0);
 };
 
 } // namespace tazbel::testing

@@ -1,6 +1,7 @@
 // The built program as a process, in a temporary folder of its own.
 #include "process_runner.hpp"
 
+#include <errno.h>
 #include <pwd.h>
 #include <sys/stat.h>
 
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "core/line_selection.hpp"
+#include "platform_cases.hpp"
 #include "reference_model.hpp"
 #include "test_text.hpp"
 
@@ -83,6 +85,22 @@ TEST_F(process, the_seed_comes_from_the_system_clock_and_the_process_number)
     EXPECT_EQ(checked, 5) << "too many runs crossed a second";
 }
 
+// The files and seeds that the Windows and DOS programs' tests also run.
+TEST_F(process, prints_what_every_platform_prints)
+{
+    for (const auto& file : platform_files()) {
+        write_data(file.data);
+        for (uint16_t seed : platform_seeds) {
+            run_case c;
+            c.data = file.data;
+            c.seed = seed;
+            outcome result = run({}, seed);
+            EXPECT_EQ(result.output, reference_run(c).output) << file.name << ", seed " << seed;
+            EXPECT_EQ(result.status, 0) << file.name << ", seed " << seed;
+        }
+    }
+}
+
 TEST_F(process, arguments_change_nothing)
 {
     write_data(numbered_lines(30, "\n"));
@@ -109,25 +127,34 @@ TEST_F(process, dos_and_unix_line_ends_print_the_same_bytes)
     }
 }
 
+// Reading the process's own memory at offset 0, an unmapped address, fails
+// with EIO on Linux; other systems have no such file.
 TEST_F(process, a_read_error_is_reported)
 {
+    if (access("/proc/self/mem", R_OK) != 0)
+        GTEST_SKIP() << "no /proc/self/mem, the file that fails to read, on this system";
     ASSERT_EQ(symlink("/proc/self/mem", path("tazbel.dat").c_str()), 0);
     outcome result = run();
     EXPECT_EQ(result.output, "");
-    EXPECT_EQ(result.errors, "tazbel: tazbel.dat: Input/output error\n");
+    EXPECT_EQ(result.errors, diagnostic("tazbel.dat", EIO));
     EXPECT_EQ(result.status, 1);
 }
 
+// /dev/full, where every write fails with ENOSPC: Linux and FreeBSD have
+// it, macOS and OpenBSD do not.
 TEST_F(process, a_write_error_is_reported)
 {
+    struct stat device;
+    if (stat("/dev/full", &device) != 0 || !S_ISCHR(device.st_mode))
+        GTEST_SKIP() << "no /dev/full, the device that fails every write, on this system";
     write_data("a\n");
     outcome result = run({}, -1, "/dev/full");
-    EXPECT_EQ(result.errors, "tazbel: write error: No space left on device\n");
+    EXPECT_EQ(result.errors, diagnostic("write error", ENOSPC));
     EXPECT_EQ(result.status, 1);
 
     ASSERT_EQ(unlink(path("tazbel.dat").c_str()), 0);
     result = run({}, -1, "/dev/full");
-    EXPECT_EQ(result.errors, "tazbel: write error: No space left on device\n");
+    EXPECT_EQ(result.errors, diagnostic("write error", ENOSPC));
     EXPECT_EQ(result.status, 1);
 }
 
@@ -206,7 +233,7 @@ TEST_F(process, standard_output_closed)
         launch how;
         how.output_closed = true;
         outcome result = run(how);
-        EXPECT_EQ(result.errors, "tazbel: write error: Bad file descriptor\n") << with_data;
+        EXPECT_EQ(result.errors, diagnostic("write error", EBADF)) << with_data;
         EXPECT_EQ(result.status, 1) << with_data;
     }
 }
@@ -222,7 +249,7 @@ TEST_F(process, standard_output_a_pipe_nobody_reads)
 
     how.ignore_broken_pipe = true;
     outcome failed = run(how);
-    EXPECT_EQ(failed.errors, "tazbel: write error: Broken pipe\n");
+    EXPECT_EQ(failed.errors, diagnostic("write error", EPIPE));
     EXPECT_EQ(failed.status, 1);
 }
 

@@ -145,7 +145,7 @@ TEST(run, a_diagnostic_is_one_line_however_long_the_reason)
     for (const auto& c : cases) {
         auto system = memory_platform::seeded(1, "a\n");
         system.fail_at = 0;
-        system.read_failure = c.reason.c_str();
+        system.read_failure = c.reason;
         EXPECT_EQ(run(system), 1) << c.name;
         EXPECT_EQ(system.errors, c.errors) << c.name;
         EXPECT_EQ(system.error_writes, 1) << c.name;

@@ -24,8 +24,8 @@ private:
 
     void* data = nullptr;
     unsigned long failure = 0;
-    // FormatMessageA's text for failure; a system message is a sentence or
-    // two, and a longer one is cut short.
+    // FormatMessageA's text for failure.  A system message is a sentence
+    // or two; one that does not fit is shown by its number.
     char reason[256] = {};
 };
 

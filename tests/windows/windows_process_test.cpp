@@ -59,6 +59,7 @@ enum class standard_output {
     pipe, // read by the test
     read_only_file, // a handle that cannot be written
     pipe_reader_gone, // a pipe whose reading end is closed
+    none, // no standard output handle at all
 };
 
 struct launch {
@@ -131,6 +132,8 @@ protected:
         } else if (how.output == standard_output::pipe_reader_gone) {
             CloseHandle(output_read);
             output_read = nullptr;
+        } else if (how.output == standard_output::none) {
+            child_output = nullptr;
         }
 
         std::filesystem::path program
@@ -160,7 +163,7 @@ protected:
         SetEnvironmentVariableA("TAZBEL_TEST_PROCESS", nullptr);
         CloseHandle(output_write);
         CloseHandle(errors_write);
-        if (child_output != output_write)
+        if (child_output != output_write && child_output != nullptr)
             CloseHandle(child_output);
         if (!created) {
             ADD_FAILURE() << "CreateProcess " << program << ": " << windows_reason(creation_error);
@@ -294,6 +297,7 @@ TEST_F(windows_process, a_write_error_is_reported)
     } cases[] = {
         {"a handle open for reading only", standard_output::read_only_file, ERROR_ACCESS_DENIED},
         {"a pipe nobody reads", standard_output::pipe_reader_gone, ERROR_NO_DATA},
+        {"no standard output", standard_output::none, ERROR_INVALID_HANDLE},
     };
     for (const auto& c : cases)
         for (bool with_data : {true, false}) {

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "core/line_selection.hpp"
 #include "platform_cases.hpp"
 #include "reference_model.hpp"
 #include "test_text.hpp"
@@ -39,16 +38,7 @@ TEST_F(process, a_folder_named_like_the_data_file)
 
 TEST_F(process, prints_a_line)
 {
-    struct {
-        const char* name;
-        std::string data;
-        std::string output;
-    } cases[] = {
-        {"empty file", "", ""},
-        {"one letter", "a\n", "a\r\n"},
-        {"one letter, DOS text with a mark", "a\r\n\x1A", "a\r\n"},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : files_with_one_choice()) {
         write_data(c.data);
         outcome result = run();
         EXPECT_EQ(result.output, c.output) << c.name;
@@ -64,41 +54,25 @@ TEST_F(process, the_seed_comes_from_the_clock_and_the_process)
     EXPECT_EQ(run({}, 12345).output, "line 3\r\n");
 }
 
-// With nothing fixed the program as built picks the line that the second it
-// ran in and its process number choose, which shows that it reads both.
+// With nothing fixed the program as built seeds from the system.
 TEST_F(process, the_seed_comes_from_the_system_clock_and_the_process_number)
 {
-    run_case c;
-    c.data = numbered_lines(1000, "\n");
-    write_data(c.data);
-    int checked = 0;
-    for (int attempt = 0; attempt < 20 && checked < 5; ++attempt) {
+    expect_the_seed_from_the_clock_and_the_process([this](const std::string& data) {
+        write_data(data);
         outcome result = run();
-        if (!result.clock_known)
-            continue; // the run crossed a second
-        c.seed = tazbel::seed_from(
-            static_cast<uint32_t>(result.clock), static_cast<uint16_t>(result.process));
-        EXPECT_EQ(result.output, reference_run(c).output) << "seed " << c.seed;
-        EXPECT_EQ(result.status, 0);
-        ++checked;
-    }
-    EXPECT_EQ(checked, 5) << "too many runs crossed a second";
+        return system_seeded_run{result.output, result.status, result.clock_known,
+            static_cast<uint32_t>(result.clock), static_cast<uint16_t>(result.process)};
+    });
 }
 
 // The files and seeds that the Windows and DOS programs' tests also run.
 TEST_F(process, prints_what_every_platform_prints)
 {
-    for (const auto& file : platform_files()) {
-        write_data(file.data);
-        for (uint16_t seed : platform_seeds) {
-            run_case c;
-            c.data = file.data;
-            c.seed = seed;
-            outcome result = run({}, seed);
-            EXPECT_EQ(result.output, reference_run(c).output) << file.name << ", seed " << seed;
-            EXPECT_EQ(result.status, 0) << file.name << ", seed " << seed;
-        }
-    }
+    expect_what_every_platform_prints([this](const std::string& data, uint16_t seed) {
+        write_data(data);
+        outcome result = run({}, seed);
+        return std::make_pair(result.output, result.status);
+    });
 }
 
 TEST_F(process, arguments_change_nothing)

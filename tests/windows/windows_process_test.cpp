@@ -9,7 +9,6 @@
 #include <fstream>
 #include <string>
 
-#include "core/line_selection.hpp"
 #include "platform_cases.hpp"
 #include "reference_model.hpp"
 #include "test_text.hpp"
@@ -210,22 +209,7 @@ TEST_F(windows_process, a_missing_data_file_or_a_folder_is_a_failed_open)
 
 TEST_F(windows_process, prints_a_line_in_binary)
 {
-    struct {
-        const char* name;
-        std::string data;
-        std::string output;
-    } cases[] = {
-        {"empty file", "", ""},
-        {"one line", "a\n", "a\r\n"},
-        {"one line, DOS text with a mark", "a\r\n\x1A", "a\r\n"},
-        // The C runtime's text mode would stop at the mark and double the CR.
-        {"a mark as first byte",
-            "\x1A"
-            "a\n",
-            ""},
-        {"last line without LF", "a", "a"},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : files_with_one_choice()) {
         write_data(c.data);
         outcome result = run();
         EXPECT_EQ(result.output, c.output) << c.name;
@@ -237,40 +221,26 @@ TEST_F(windows_process, prints_a_line_in_binary)
 // The files and seeds that the Linux and DOS programs' tests also run.
 TEST_F(windows_process, prints_what_every_platform_prints)
 {
-    for (const auto& file : platform_files()) {
-        write_data(file.data);
-        for (uint16_t seed : platform_seeds) {
-            run_case c;
-            c.data = file.data;
-            c.seed = seed;
-            outcome result = run(seed);
-            EXPECT_EQ(result.output, reference_run(c).output) << file.name << ", seed " << seed;
-            EXPECT_EQ(result.status, 0u) << file.name << ", seed " << seed;
-        }
-    }
+    expect_what_every_platform_prints([this](const std::string& data, uint16_t seed) {
+        write_data(data);
+        outcome result = run(seed);
+        return std::make_pair(result.output, static_cast<int>(result.status));
+    });
     write_data(numbered_lines(5, "\n"));
     EXPECT_EQ(run(1).output, "line 4\r\n");
     EXPECT_EQ(run(12345).output, "line 3\r\n");
 }
 
-// The program itself picks the line that the second it ran in and its
-// process number choose, whatever the seeded build's variables say.
+// The program itself seeds from the system, whatever the seeded build's
+// variables say.
 TEST_F(windows_process, the_seed_comes_from_the_system_clock_and_the_process_number)
 {
-    run_case c;
-    c.data = numbered_lines(1000, "\n");
-    write_data(c.data);
-    int checked = 0;
-    for (int attempt = 0; attempt < 20 && checked < 5; ++attempt) {
+    expect_the_seed_from_the_clock_and_the_process([this](const std::string& data) {
+        write_data(data);
         outcome result = run();
-        if (!result.clock_known)
-            continue; // the run crossed a second
-        c.seed = tazbel::seed_from(result.clock, static_cast<uint16_t>(result.process));
-        EXPECT_EQ(result.output, reference_run(c).output) << "seed " << c.seed;
-        EXPECT_EQ(result.status, 0u);
-        ++checked;
-    }
-    EXPECT_EQ(checked, 5) << "too many runs crossed a second";
+        return system_seeded_run{result.output, static_cast<int>(result.status), result.clock_known,
+            result.clock, static_cast<uint16_t>(result.process)};
+    });
 }
 
 TEST_F(windows_process, arguments_change_nothing)

@@ -284,6 +284,32 @@ TEST_F(windows_process, a_write_error_is_reported)
         }
 }
 
+// wine answers to a function of its own in ntdll.
+bool under_wine()
+{
+    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+// Another process's lock on the file's bytes fails the read, not the open.
+TEST_F(windows_process, a_read_error_is_reported)
+{
+    if (under_wine())
+        GTEST_SKIP() << "wine does not hold one process's byte-range lock against another's reads";
+    write_data(numbered_lines(10));
+    HANDLE holder = CreateFileA(data_path().string().c_str(), GENERIC_READ | GENERIC_WRITE,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    OVERLAPPED whole_file = {};
+    ASSERT_TRUE(LockFileEx(holder, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole_file));
+    outcome result = run();
+    UnlockFileEx(holder, 0, MAXDWORD, MAXDWORD, &whole_file);
+    CloseHandle(holder);
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.errors, diagnostic("tazbel.dat", ERROR_LOCK_VIOLATION));
+    EXPECT_EQ(result.status, 1u);
+}
+
 TEST_F(windows_process, the_data_file_may_be_open_elsewhere_for_writing)
 {
     write_data("a\n");

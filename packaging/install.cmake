@@ -136,4 +136,5 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # Read by cpack as it runs: the maintainer check and SOURCE_DATE_EPOCH.
 configure_file(packaging/cpack_options.cmake.in cpack_options.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/cpack_options.cmake)
+include(${PROJECT_SOURCE_DIR}/cmake/package_architecture.cmake)
 include(CPack)

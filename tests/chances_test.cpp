@@ -99,8 +99,11 @@ TEST(first_half, the_known_figures_to_their_digits)
     };
     for (const auto& c : cases) {
         double chance = static_cast<double>(first_half(c.lines).value());
-        double scale = std::pow(10.0, c.digits);
-        EXPECT_EQ(std::round(chance * scale) / scale, c.figure) << c.lines << " lines: " << chance;
+        // Rounds to the figure: within half a unit of its last digit.  The
+        // rounded value itself is not compared: x87 arithmetic keeps it in
+        // extended precision, a hair off the double the figure is.
+        double half_unit = 0.5 * std::pow(10.0, -c.digits);
+        EXPECT_NEAR(chance, c.figure, half_unit) << c.lines << " lines: " << chance;
     }
 }
 

@@ -12,9 +12,11 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/tazbel.hpp"
 #include "memory_platform.hpp"
+#include "platform_cases.hpp"
 #include "test_text.hpp"
 
 namespace {
@@ -229,25 +231,12 @@ TEST_P(dos_program_with_fixed_clock, picks_the_line_the_core_picks_for_that_seed
 {
     ASSERT_TRUE(installed("faketime")) << "faketime fixes the DOS clock: apt-get install faketime";
 
-    std::string long_lines;
-    for (int k = 1; k <= 12; ++k)
-        long_lines += std::string(static_cast<size_t>(k) * 131, static_cast<char>('a' + k)) + "\n";
-    std::string early_mark = numbered_lines(120);
-    early_mark[100] = '\x1A'; // the rest of the first block is dropped
-    std::string nuls;
-    for (int k = 1; k <= 40; ++k)
-        nuls += "line " + std::to_string(k) + std::string("\0 rest\n", 7);
-
-    const dos_case cases[] = {
-        {"fifty LF lines", numbered_lines(50)},
-        {"fifty CR LF lines and a mark", numbered_lines(50, "\r\n") + "\x1A"},
-        {"arguments", numbered_lines(50), "-h /? --version tazbel.dat"},
-        {"a thousand lines, many blocks", numbered_lines(1000, "\r\n")},
-        {"long lines in pieces of 499 bytes", long_lines},
-        {"a mark in the first block", early_mark},
-        {"NUL ends the printed line", nuls},
-        {"bytes above 0x7F", "\xFF\xFE\n\x80\r\n\xE9t\xE9\n"},
-    };
+    // The files every platform's tests run, and arguments, which change
+    // nothing.
+    std::vector<dos_case> cases;
+    for (const auto& file : tazbel::testing::platform_files())
+        cases.push_back({file.name, file.data});
+    cases.push_back({"arguments", numbered_lines(50), "-h /? --version tazbel.dat"});
     dos_session session;
     session.probe();
     for (const auto& c : cases)

@@ -5,6 +5,9 @@
 #ifndef TAZBEL_TESTS_MEMORY_PLATFORM_HPP
 #define TAZBEL_TESTS_MEMORY_PLATFORM_HPP
 
+#include <errno.h>
+#include <string.h>
+
 #include <algorithm>
 #include <string>
 
@@ -38,7 +41,7 @@ public:
         ++reads;
         size_t end = std::min(data.size(), fail_at);
         if (position == fail_at) {
-            failure = "Input/output error";
+            failure = read_failure;
             return -1;
         }
         size_t count = std::min({size, end - position, largest_read});
@@ -50,7 +53,7 @@ public:
     bool write_output(const char* bytes, size_t count) override
     {
         if (output_fails) {
-            failure = "No space left on device";
+            failure = write_failure;
             return false;
         }
         output.append(bytes, count);
@@ -59,11 +62,12 @@ public:
 
     bool write_error(const char* bytes, size_t count) override
     {
+        ++error_writes;
         errors.append(bytes, count);
         return true;
     }
 
-    const char* error_text() override { return failure; }
+    const char* error_text() override { return failure.c_str(); }
     uint32_t calendar_time() override { return clock; }
     uint16_t process_number() override { return process; }
 
@@ -77,6 +81,10 @@ public:
     uint32_t clock = 0;
     uint16_t process = 0;
     bool output_fails = false;
+    // The system's words for the failures, as the C library's (copied: on
+    // Windows strerror's every answer is the same buffer).
+    std::string read_failure = strerror(EIO);
+    std::string write_failure = strerror(ENOSPC);
 
     // What the program did.
     std::string opened_name;
@@ -84,9 +92,10 @@ public:
     std::string errors;
     size_t position = 0;
     int reads = 0;
+    int error_writes = 0;
 
 private:
-    const char* failure = "Success";
+    std::string failure = strerror(0);
 };
 
 } // namespace tazbel::testing

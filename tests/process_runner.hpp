@@ -47,6 +47,48 @@ struct launch {
     gid_t group = 0;
 };
 
+// How the system preloads a library into a dynamically linked program,
+// the way the seed is fixed: macOS names it otherwise, and interposes its
+// functions only with flat names (DYLD_FORCE_FLAT_NAMESPACE).
+#ifdef __APPLE__
+constexpr const char preload_variable[] = "DYLD_INSERT_LIBRARIES";
+#else
+constexpr const char preload_variable[] = "LD_PRELOAD";
+#endif
+
+// ru_maxrss is in kibibytes, but in bytes on macOS.
+#ifdef __APPLE__
+constexpr long peak_rss_unit = 1024;
+#else
+constexpr long peak_rss_unit = 1;
+#endif
+
+// The C library's text for an error number, as the program under test has
+// it: asked of a program linked as it is (tests/error_text.c), since another
+// C library words errors otherwise than this one.
+inline std::string reason(int error)
+{
+    std::string command = std::string(TAZBEL_ERROR_TEXT) + " " + std::to_string(error);
+    std::string text;
+    if (FILE* words = popen(command.c_str(), "r")) {
+        char line[512];
+        if (std::fgets(line, sizeof line, words))
+            text = line;
+        pclose(words);
+    }
+    if (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    if (text.empty())
+        ADD_FAILURE() << command << " printed nothing";
+    return text;
+}
+
+// The diagnostic the program writes for that subject and error.
+inline std::string diagnostic(const char* subject, int error)
+{
+    return std::string("tazbel: ") + subject + ": " + reason(error) + "\n";
+}
+
 inline std::string read_descriptor(int descriptor)
 {
     std::string text;
@@ -134,7 +176,10 @@ protected:
                 && (setgroups(0, nullptr) != 0 || setgid(how.group) != 0 || setuid(how.user) != 0))
                 _exit(124);
             if (how.seed >= 0) {
-                setenv("LD_PRELOAD", TAZBEL_FIXED_SEED, 1);
+                setenv(preload_variable, TAZBEL_FIXED_SEED, 1);
+#ifdef __APPLE__
+                setenv("DYLD_FORCE_FLAT_NAMESPACE", "1", 1);
+#endif
                 setenv("TAZBEL_TEST_CLOCK", "0", 1);
                 setenv("TAZBEL_TEST_PROCESS", std::to_string(how.seed).c_str(), 1);
                 // The sanitizer runtime must otherwise come first.
@@ -161,7 +206,7 @@ protected:
         result.clock = started;
         result.clock_known = time(nullptr) == started;
         result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        result.peak_rss_kib = usage.ru_maxrss;
+        result.peak_rss_kib = usage.ru_maxrss / peak_rss_unit;
         return result;
     }
 

@@ -2,6 +2,7 @@
 // The built program as a process, in a temporary folder of its own.
 #include "process_runner.hpp"
 
+#include <errno.h>
 #include <pwd.h>
 #include <sys/stat.h>
 
@@ -9,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/line_selection.hpp"
+#include "platform_cases.hpp"
 #include "reference_model.hpp"
 #include "test_text.hpp"
 
@@ -38,16 +39,7 @@ TEST_F(process, a_folder_named_like_the_data_file)
 
 TEST_F(process, prints_a_line)
 {
-    struct {
-        const char* name;
-        std::string data;
-        std::string output;
-    } cases[] = {
-        {"empty file", "", ""},
-        {"one letter", "a\n", "a\r\n"},
-        {"one letter, DOS text with a mark", "a\r\n\x1A", "a\r\n"},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : files_with_one_choice()) {
         write_data(c.data);
         outcome result = run();
         EXPECT_EQ(result.output, c.output) << c.name;
@@ -63,25 +55,25 @@ TEST_F(process, the_seed_comes_from_the_clock_and_the_process)
     EXPECT_EQ(run({}, 12345).output, "line 3\r\n");
 }
 
-// With nothing fixed the program as built picks the line that the second it
-// ran in and its process number choose, which shows that it reads both.
+// With nothing fixed the program as built seeds from the system.
 TEST_F(process, the_seed_comes_from_the_system_clock_and_the_process_number)
 {
-    run_case c;
-    c.data = numbered_lines(1000, "\n");
-    write_data(c.data);
-    int checked = 0;
-    for (int attempt = 0; attempt < 20 && checked < 5; ++attempt) {
+    expect_the_seed_from_the_clock_and_the_process([this](const std::string& data) {
+        write_data(data);
         outcome result = run();
-        if (!result.clock_known)
-            continue; // the run crossed a second
-        c.seed = tazbel::seed_from(
-            static_cast<uint32_t>(result.clock), static_cast<uint16_t>(result.process));
-        EXPECT_EQ(result.output, reference_run(c).output) << "seed " << c.seed;
-        EXPECT_EQ(result.status, 0);
-        ++checked;
-    }
-    EXPECT_EQ(checked, 5) << "too many runs crossed a second";
+        return system_seeded_run{result.output, result.status, result.clock_known,
+            static_cast<uint32_t>(result.clock), static_cast<uint16_t>(result.process)};
+    });
+}
+
+// The files and seeds that the Windows and DOS programs' tests also run.
+TEST_F(process, prints_what_every_platform_prints)
+{
+    expect_what_every_platform_prints([this](const std::string& data, uint16_t seed) {
+        write_data(data);
+        outcome result = run({}, seed);
+        return std::make_pair(result.output, result.status);
+    });
 }
 
 TEST_F(process, arguments_change_nothing)
@@ -110,25 +102,34 @@ TEST_F(process, dos_and_unix_line_ends_print_the_same_bytes)
     }
 }
 
+// Reading the process's own memory at offset 0, an unmapped address, fails
+// with EIO on Linux; other systems have no such file.
 TEST_F(process, a_read_error_is_reported)
 {
+    if (access("/proc/self/mem", R_OK) != 0)
+        GTEST_SKIP() << "no /proc/self/mem, the file that fails to read, on this system";
     ASSERT_EQ(symlink("/proc/self/mem", path("tazbel.dat").c_str()), 0);
     outcome result = run();
     EXPECT_EQ(result.output, "");
-    EXPECT_EQ(result.errors, "tazbel: tazbel.dat: Input/output error\n");
+    EXPECT_EQ(result.errors, diagnostic("tazbel.dat", EIO));
     EXPECT_EQ(result.status, 1);
 }
 
+// /dev/full, where every write fails with ENOSPC: Linux and FreeBSD have
+// it, macOS and OpenBSD do not.
 TEST_F(process, a_write_error_is_reported)
 {
+    struct stat device;
+    if (stat("/dev/full", &device) != 0 || !S_ISCHR(device.st_mode))
+        GTEST_SKIP() << "no /dev/full, the device that fails every write, on this system";
     write_data("a\n");
     outcome result = run({}, -1, "/dev/full");
-    EXPECT_EQ(result.errors, "tazbel: write error: No space left on device\n");
+    EXPECT_EQ(result.errors, diagnostic("write error", ENOSPC));
     EXPECT_EQ(result.status, 1);
 
     ASSERT_EQ(unlink(path("tazbel.dat").c_str()), 0);
     result = run({}, -1, "/dev/full");
-    EXPECT_EQ(result.errors, "tazbel: write error: No space left on device\n");
+    EXPECT_EQ(result.errors, diagnostic("write error", ENOSPC));
     EXPECT_EQ(result.status, 1);
 }
 
@@ -207,7 +208,7 @@ TEST_F(process, standard_output_closed)
         launch how;
         how.output_closed = true;
         outcome result = run(how);
-        EXPECT_EQ(result.errors, "tazbel: write error: Bad file descriptor\n") << with_data;
+        EXPECT_EQ(result.errors, diagnostic("write error", EBADF)) << with_data;
         EXPECT_EQ(result.status, 1) << with_data;
     }
 }
@@ -223,7 +224,7 @@ TEST_F(process, standard_output_a_pipe_nobody_reads)
 
     how.ignore_broken_pipe = true;
     outcome failed = run(how);
-    EXPECT_EQ(failed.errors, "tazbel: write error: Broken pipe\n");
+    EXPECT_EQ(failed.errors, diagnostic("write error", EPIPE));
     EXPECT_EQ(failed.status, 1);
 }
 

@@ -6,8 +6,10 @@
 #ifndef TAZBEL_TESTS_REFERENCE_MODEL_HPP
 #define TAZBEL_TESTS_REFERENCE_MODEL_HPP
 
+#include <errno.h>
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 #include <ostream>
 #include <string>
@@ -162,7 +164,7 @@ inline run_outcome reference_run(const run_case& c)
     decoded_file file = decode(c.data, c.fail_at);
     run_outcome outcome;
     if (file.failed) {
-        outcome.errors = "tazbel: tazbel.dat: Input/output error\n";
+        outcome.errors = std::string("tazbel: tazbel.dat: ") + strerror(EIO) + "\n";
         outcome.status = 1;
         return outcome;
     }

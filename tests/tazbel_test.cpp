@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <errno.h>
+#include <string.h>
+
 #include <string>
 
 #include "memory_platform.hpp"
@@ -98,6 +101,8 @@ TEST(run, reads_a_large_file_once_in_order)
 
 TEST(run, failures)
 {
+    const std::string read_error = std::string("tazbel: tazbel.dat: ") + strerror(EIO) + "\n";
+    const std::string write_error = std::string("tazbel: write error: ") + strerror(ENOSPC) + "\n";
     struct {
         const char* name;
         bool openable;
@@ -108,12 +113,10 @@ TEST(run, failures)
     } cases[] = {
         {"data file cannot be opened", false, size_t(-1), false, "Memory fault -- core dumped\r\n",
             ""},
-        {"cannot open, cannot write", false, size_t(-1), true, "",
-            "tazbel: write error: No space left on device\n"},
-        {"read error at once", true, 0, false, "", "tazbel: tazbel.dat: Input/output error\n"},
-        {"read error after lines", true, 6, false, "", "tazbel: tazbel.dat: Input/output error\n"},
-        {"write error", true, size_t(-1), true, "",
-            "tazbel: write error: No space left on device\n"},
+        {"cannot open, cannot write", false, size_t(-1), true, "", write_error},
+        {"read error at once", true, 0, false, "", read_error},
+        {"read error after lines", true, 6, false, "", read_error},
+        {"write error", true, size_t(-1), true, "", write_error},
     };
     for (const auto& c : cases) {
         auto system = memory_platform::seeded(1, "a\nb\nc\n");
@@ -123,6 +126,30 @@ TEST(run, failures)
         EXPECT_EQ(run(system), 1) << c.name;
         EXPECT_EQ(system.output, c.output) << c.name;
         EXPECT_EQ(system.errors, c.errors) << c.name;
+        // Whole, so that it cannot interleave with another writer's.
+        EXPECT_EQ(system.error_writes, c.errors.empty() ? 0 : 1) << c.name;
+    }
+}
+
+TEST(run, a_diagnostic_is_one_line_however_long_the_reason)
+{
+    struct {
+        const char* name;
+        std::string reason;
+        std::string errors;
+    } cases[] = {
+        {"empty reason", "", "tazbel: tazbel.dat: \n"},
+        {"filling the line", repeat('r', 235), "tazbel: tazbel.dat: " + repeat('r', 235) + "\n"},
+        {"longer than the line", repeat('r', 4000),
+            "tazbel: tazbel.dat: " + repeat('r', 235) + "\n"},
+    };
+    for (const auto& c : cases) {
+        auto system = memory_platform::seeded(1, "a\n");
+        system.fail_at = 0;
+        system.read_failure = c.reason;
+        EXPECT_EQ(run(system), 1) << c.name;
+        EXPECT_EQ(system.errors, c.errors) << c.name;
+        EXPECT_EQ(system.error_writes, 1) << c.name;
     }
 }
 

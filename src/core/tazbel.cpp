@@ -40,20 +40,22 @@ constexpr const char open_failure[] = "Memory fault -- core dumped\n";
 char chosen[line_capacity];
 alignas(read_alignment) unsigned char data[read_buffer_size];
 
-size_t length(const char* text)
-{
-    size_t count = 0;
-    while (text[count] != '\0')
-        ++count;
-    return count;
-}
+// A diagnostic is one line, "tazbel: subject: reason", written in one call
+// so that it cannot interleave with another writer's on a shared error
+// stream.  256 bytes hold every reason a system gives; a longer one is cut
+// short rather than overflow the line.
+constexpr size_t diagnostic_capacity = 256;
 
-// Writes "tazbel: subject: reason" and a newline to the error stream.
 void report(platform& system, const char* subject, const char* reason)
 {
-    const char* parts[] = {"tazbel: ", subject, ": ", reason, "\n"};
+    char line[diagnostic_capacity];
+    size_t used = 0;
+    const char* parts[] = {"tazbel: ", subject, ": ", reason};
     for (const char* part : parts)
-        system.write_error(part, length(part));
+        for (; *part != '\0' && used < sizeof line - 1; ++part)
+            line[used++] = *part;
+    line[used++] = '\n';
+    system.write_error(line, used);
 }
 
 int finish(platform& system, text_writer& output, int status)

@@ -3,6 +3,7 @@
 // so the offset of a pointer is all that DOS needs (DS:DX).
 #include "dos_platform.hpp"
 
+#include "core/write_loop.hpp"
 #include "dos_clock.hpp"
 
 namespace tazbel::dos {
@@ -109,16 +110,22 @@ bool dos_platform::write_output(const char* bytes, size_t count)
 
 bool dos_platform::write_error(const char* bytes, size_t count)
 {
-    size_t start = 0;
+    // The console takes DOS text: LF goes out as CR LF.  The converted
+    // bytes go out in as few writes as the buffer allows: a diagnostic,
+    // one short line, in one.
+    char converted[512];
+    size_t used = 0;
     for (size_t i = 0; i < count; ++i) {
-        if (bytes[i] != '\n')
-            continue;
-        if (!write_all(error_handle, bytes + start, i - start)
-            || !write_all(error_handle, "\r\n", 2))
-            return false;
-        start = i + 1;
+        if (used + 2 > sizeof converted) {
+            if (!write_all(error_handle, converted, used))
+                return false;
+            used = 0;
+        }
+        if (bytes[i] == '\n')
+            converted[used++] = '\r';
+        converted[used++] = bytes[i];
     }
-    return write_all(error_handle, bytes + start, count - start);
+    return write_all(error_handle, converted, used);
 }
 
 uint32_t dos_platform::calendar_time()
@@ -169,18 +176,14 @@ long dos_platform::transfer(
 
 bool dos_platform::write_all(uint16_t handle, const char* bytes, size_t count)
 {
-    while (count > 0) {
-        long written = transfer(write_file, handle, bytes, count);
-        if (written < 0)
-            return false;
-        if (written == 0) {
-            failure = disk_full;
-            return false;
-        }
-        bytes += written;
-        count -= static_cast<size_t>(written);
-    }
-    return true;
+    auto write_some = [this, handle](const char* rest, size_t size) {
+        return transfer(write_file, handle, rest, size);
+    };
+    write_outcome outcome = tazbel::write_all(write_some, bytes, count);
+    // DOS writes less than asked, without an error, when the disk is full.
+    if (outcome == write_outcome::stalled)
+        failure = disk_full;
+    return outcome == write_outcome::written;
 }
 
 } // namespace

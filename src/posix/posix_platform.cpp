@@ -8,6 +8,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "core/write_loop.hpp"
+
 namespace tazbel {
 
 namespace {
@@ -84,18 +86,25 @@ uint16_t posix_platform::process_number()
 
 bool posix_platform::write_all(int descriptor, const char* bytes, size_t count)
 {
-    while (count > 0) {
-        ssize_t written = write(descriptor, bytes, count);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            failure = errno;
-            return false;
-        }
-        bytes += written;
-        count -= static_cast<size_t>(written);
+    auto write_some = [descriptor](const char* rest, size_t size) {
+        ssize_t written;
+        do
+            written = write(descriptor, rest, size);
+        while (written < 0 && errno == EINTR);
+        return static_cast<long>(written);
+    };
+    switch (tazbel::write_all(write_some, bytes, count)) {
+    case write_outcome::written:
+        return true;
+    case write_outcome::failed:
+        failure = errno;
+        return false;
+    case write_outcome::stalled:
+        // As coreutils say of a write that writes nothing.
+        failure = ENOSPC;
+        return false;
     }
-    return true;
+    return false;
 }
 
 } // namespace

@@ -1,0 +1,36 @@
+# The programs the process tests run: this build's, or those of another
+# build of the same sources given as TAZBEL_TEST_BUILD, e.g. one linked with
+# another C library.  The tests stay built here, with GoogleTest.
+#
+# Sets process_test_definitions (for the test's compiler) and
+# process_test_programs (the targets they need built first).
+set(TAZBEL_TEST_BUILD "" CACHE PATH
+    "Run the process tests on the programs of this other, built, build folder")
+if(TAZBEL_TEST_BUILD)
+  set(other ${TAZBEL_TEST_BUILD})
+  foreach(file tazbel tests/error_text tests/libfixed_seed.so)
+    if(NOT EXISTS ${other}/${file})
+      message(FATAL_ERROR "TAZBEL_TEST_BUILD: no ${other}/${file}: build tazbel, error_text and fixed_seed there first")
+    endif()
+  endforeach()
+  set(process_test_definitions
+    TAZBEL_BINARY="${other}/tazbel"
+    TAZBEL_FIXED_SEED="${other}/tests/libfixed_seed.so"
+    TAZBEL_ERROR_TEXT="${other}/tests/error_text")
+  # A static program takes no preloaded library: its shared twin, if built.
+  if(EXISTS ${other}/tests/tazbel_shared)
+    list(APPEND process_test_definitions TAZBEL_SEEDABLE_BINARY="${other}/tests/tazbel_shared")
+  endif()
+  set(process_test_programs error_text)
+  message(STATUS "The process tests run ${other}/tazbel")
+else()
+  set(process_test_definitions
+    TAZBEL_BINARY="$<TARGET_FILE:tazbel>"
+    TAZBEL_FIXED_SEED="$<TARGET_FILE:fixed_seed>"
+    TAZBEL_ERROR_TEXT="$<TARGET_FILE:error_text>")
+  if(TAZBEL_STATIC)
+    list(APPEND process_test_definitions
+      TAZBEL_SEEDABLE_BINARY="$<TARGET_FILE:${seedable_program}>")
+  endif()
+  set(process_test_programs tazbel ${seedable_program} fixed_seed error_text)
+endif()

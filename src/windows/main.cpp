@@ -1,0 +1,15 @@
+// tazbel.exe: print one line picked at random from the file tazbel.dat in
+// the current folder, as the MS-DOS program it began as did: the file is
+// read once as DOS text, the line goes out with DOS line ends, and the same
+// seed picks the same line, byte for byte as on Linux and DOS.
+//
+// The program on Windows, over the Win32 API.  It takes no options: any
+// arguments are ignored.
+#include "core/tazbel.hpp"
+#include "windows_platform.hpp"
+
+int main()
+{
+    static tazbel::windows_platform system;
+    return tazbel::run(system);
+}

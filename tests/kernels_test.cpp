@@ -203,7 +203,7 @@ TEST(kernels, batches_of_short_lines_are_counted_as_the_portable_summary_does)
             size_t blocks = batch.size() / block_size;
             batch_summary expected = {};
             batch_summary got = {};
-            bool expected_whole = summarise_batch_portably(bytes, blocks, expected);
+            bool expected_whole = summarise_batch_by_definition(bytes, blocks, expected);
             ASSERT_EQ(kernels->summarise_batch(bytes, blocks, got), expected_whole)
                 << kernels->name << " " << batch;
             if (expected_whole) {
@@ -230,13 +230,13 @@ TEST(kernels, a_batch_of_short_lines_has_an_lf_in_every_window)
     for (size_t i = 127; i < block_size; i += 128)
         windows_with_line_feeds[i] = '\n';
     batch_summary summary = {};
-    ASSERT_TRUE(summarise_batch_portably(
+    ASSERT_TRUE(summarise_batch_by_definition(
         reinterpret_cast<const unsigned char*>(windows_with_line_feeds.data()), 1, summary));
     EXPECT_EQ(summary.line_feed_count, 4u);
     EXPECT_EQ(summary.first_line_feed, 127u);
     EXPECT_EQ(summary.last_line_feed, 511u);
     windows_with_line_feeds[255] = 'x';
-    EXPECT_FALSE(summarise_batch_portably(
+    EXPECT_FALSE(summarise_batch_by_definition(
         reinterpret_cast<const unsigned char*>(windows_with_line_feeds.data()), 1, summary));
 }
 

@@ -4,6 +4,7 @@
 #include <immintrin.h>
 
 #include "kernels.hpp"
+#include "summarise_blocks.hpp"
 #include "zero_draw_search.hpp"
 
 namespace tazbel {
@@ -17,7 +18,7 @@ inline bool has_low_byte(__m256i bytes, __m256i highest_low_byte)
 }
 
 // Four minimums side by side, so that the loads need not wait on each other.
-inline bool has_no_low_byte(const unsigned char* block, __m256i highest_low_byte)
+inline bool no_low_byte_in(const unsigned char* block, __m256i highest_low_byte)
 {
     const auto* lanes = reinterpret_cast<const __m256i*>(block);
     __m256i least0 = _mm256_loadu_si256(lanes);
@@ -226,45 +227,26 @@ inline void summarise_block_in_long_lines(const unsigned char* block, block_summ
         find_returns_and_marks(block, out);
 }
 
-inline bool needs_summary(const block_summary& summary)
-{
-    return summary.line_feed_count > 0 || summary.has_carriage_return || summary.has_mark;
-}
+// The looks of the summariser (summarise_blocks.hpp), 32 bytes at a time.
+struct avx2_looks {
+    static bool has_no_low_byte(const unsigned char* block)
+    {
+        return no_low_byte_in(block, _mm256_set1_epi8(lowest_ordinary_byte - 1));
+    }
+    template <bool look_for_returns>
+    static bool summarise_among_short_lines(const unsigned char* block, block_summary& out)
+    {
+        return summarise_block_among_short_lines<look_for_returns>(block, out);
+    }
+    static void summarise_in_long_lines(const unsigned char* block, block_summary& out)
+    {
+        summarise_block_in_long_lines(block, out);
+    }
+};
 
 size_t summarise_blocks_avx2(const unsigned char* blocks, size_t count, block_summary* summaries)
 {
-    const __m256i highest_low_byte = _mm256_set1_epi8(lowest_ordinary_byte - 1);
-    size_t summarised = 0;
-    size_t b = 0;
-    // Among short lines every block needs its summary.  A first block with
-    // no low byte starts the batch inside a long line.
-    if (count > 0 && has_no_low_byte(blocks, highest_low_byte))
-        b = 1;
-    else
-        for (bool among_short_lines = true, among_returns = false; b < count && among_short_lines;
-             ++b) {
-            block_summary& out = summaries[summarised];
-            among_returns = among_returns
-                ? summarise_block_among_short_lines<true>(blocks + b * block_size, out)
-                : summarise_block_among_short_lines<false>(blocks + b * block_size, out);
-            out.block = static_cast<uint16_t>(b);
-            among_short_lines = out.line_feed_count > 2;
-            summarised += needs_summary(out);
-        }
-    // Inside long lines most blocks have no low byte, which one
-    // minimum over the block tells at a third of the cost of a summary; the
-    // rest of the batch is sorted by it at once, without a branch.
-    uint64_t special = 0;
-    for (size_t c = b; c < count; ++c)
-        special |= uint64_t{!has_no_low_byte(blocks + c * block_size, highest_low_byte)} << (c - b);
-    for (; special != 0; special &= special - 1) {
-        size_t c = b + static_cast<size_t>(__builtin_ctzll(special));
-        block_summary& out = summaries[summarised];
-        summarise_block_in_long_lines(blocks + c * block_size, out);
-        out.block = static_cast<uint16_t>(c);
-        summarised += needs_summary(out);
-    }
-    return summarised;
+    return summarise_blocks_with<avx2_looks>(blocks, count, summaries);
 }
 
 // Four ways per 32 bytes, where summarising the blocks one by one and

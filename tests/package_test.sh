@@ -42,7 +42,9 @@ grep -qF "\"tazbel $version\"" "$root/usr/share/man/man1/tazbel.1" ||
     fail "the packaged manual page is not for tazbel $version"
 
 mkdir "$scratch/run" && cp "$sample" "$scratch/run/tazbel.dat" || exit 1
-(cd "$scratch/run" && "$installed" >output 2>errors)
+# A cross build runs the program under $TAZBEL_EMULATOR (words split on purpose).
+# shellcheck disable=SC2086
+(cd "$scratch/run" && ${TAZBEL_EMULATOR:-} "$installed" >output 2>errors)
 status=$?
 [ $status -eq 0 ] || fail "the installed tazbel exited with $status"
 [ -s "$scratch/run/errors" ] && fail "the installed tazbel wrote errors: $(cat "$scratch/run/errors")"

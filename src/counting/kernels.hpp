@@ -1,7 +1,7 @@
 // The block kernels: where the LFs, CRs and marks of whole blocks stand,
 // found many bytes at a time, so that most blocks are counted, not read.
 // Each instruction set has a file of its own (kernels_portable.cpp,
-// kernels_sse2.cpp, kernels_avx2.cpp, ...) that defines one kernel set;
+// kernels_sse2.cpp, kernels_avx2.cpp, kernels_neon.cpp) that defines one kernel set;
 // kernel_choice.cpp picks the best set this processor runs, once.
 #ifndef TAZBEL_KERNELS_HPP
 #define TAZBEL_KERNELS_HPP
@@ -100,6 +100,10 @@ extern const kernel_set portable_kernels;
 #if defined(__x86_64__) || defined(__i386__)
 extern const kernel_set sse2_kernels;
 extern const kernel_set avx2_kernels;
+#endif
+#if defined(__aarch64__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define TAZBEL_HAS_NEON_KERNELS 1
+extern const kernel_set neon_kernels;
 #endif
 
 // The best kernel set this processor runs.

@@ -88,14 +88,15 @@ constexpr bool emulated = false;
 inline std::vector<std::string> emulator_command(bool preload_fixed_seed)
 {
     std::vector<std::string> command;
-    std::string words = TAZBEL_EMULATOR;
-    for (size_t start = 0; start < words.size();) {
-        size_t end = words.find(' ', start);
-        end = end == std::string::npos ? words.size() : end;
-        if (end > start)
-            command.push_back(words.substr(start, end - start));
-        start = end + 1;
-    }
+    const char* words = TAZBEL_EMULATOR;
+    for (const char* end = words;; ++end)
+        if (*end == ' ' || *end == '\0') {
+            if (end > words)
+                command.emplace_back(words, end);
+            if (*end == '\0')
+                break;
+            words = end + 1;
+        }
     if (emulated && preload_fixed_seed)
         command.insert(command.end(), {"-E", std::string("LD_PRELOAD=") + TAZBEL_FIXED_SEED});
     return command;
@@ -166,6 +167,7 @@ protected:
             command.emplace_back(program);
             command.insert(command.end(), how.arguments.begin(), how.arguments.end());
             std::vector<char*> argv;
+            argv.reserve(command.size() + 1);
             for (auto& word : command)
                 argv.push_back(word.data());
             argv.push_back(nullptr);

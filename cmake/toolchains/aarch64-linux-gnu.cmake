@@ -3,7 +3,7 @@
 # target's C library and loader under /usr/aarch64-linux-gnu.
 #
 #   cmake -S . -B build-aarch64 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/aarch64-linux-gnu.cmake \
-#     -DCMAKE_PREFIX_PATH=<GoogleTest built with this file and installed there>
+#     -DCMAKE_FIND_ROOT_PATH=<prefix of GoogleTest built with this file>
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)

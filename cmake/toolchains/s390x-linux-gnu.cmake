@@ -3,7 +3,7 @@
 # target's C library and loader under /usr/s390x-linux-gnu.
 #
 #   cmake -S . -B build-s390x -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/s390x-linux-gnu.cmake \
-#     -DCMAKE_PREFIX_PATH=<GoogleTest built with this file and installed there>
+#     -DCMAKE_FIND_ROOT_PATH=<prefix of GoogleTest built with this file>
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR s390x)
 set(CMAKE_C_COMPILER s390x-linux-gnu-gcc)

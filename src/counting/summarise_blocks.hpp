@@ -33,9 +33,11 @@ template <class looks>
         for (bool among_short_lines = true, among_returns = false; b < count && among_short_lines;
              ++b) {
             block_summary& out = summaries[summarised];
-            among_returns = among_returns
-                ? looks::template summarise_among_short_lines<true>(blocks + b * block_size, out)
-                : looks::template summarise_among_short_lines<false>(blocks + b * block_size, out);
+            const unsigned char* block = blocks + b * block_size;
+            if (among_returns)
+                among_returns = looks::template summarise_among_short_lines<true>(block, out);
+            else
+                among_returns = looks::template summarise_among_short_lines<false>(block, out);
             out.block = static_cast<uint16_t>(b);
             among_short_lines = out.line_feed_count > 2;
             summarised += needs_summary(out);

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # GoogleTest: the system's, or where there is none for the target (a cross
 # build: Windows, 32-bit Linux), built here from its sources with the
 # target's compiler (Debian's googletest package: /usr/src/googletest).  It

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The manual page as plain text with Windows line ends, for the zip:
 #   cmake -DMANUAL=tazbel.1 -DOUTPUT=tazbel.txt -P manual_as_text.cmake
 # groff's ASCII output with no escape sequences and no overstriking (-P-cbou),

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # CPackDeb asks the host's dpkg for the package's architecture, and
 # dpkg-shlibdeps reads the host's package database: both wrong for a cross
 # build.  There the architecture comes from the target processor, and the

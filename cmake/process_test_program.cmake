@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The programs the process tests run: this build's, or those of another
 # build of the same sources given as TAZBEL_TEST_BUILD, e.g. one linked with
 # another C library.  The tests stay built here, with GoogleTest.

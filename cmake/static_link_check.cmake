@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # TAZBEL_CAN_LINK_STATICALLY: whether a static position-independent program
 # links here, and is one.  A driver may accept -static-pie and link
 # dynamically all the same (Debian's musl-gcc specs drop the flag; clang on

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Windows build, included by the top-level CMakeLists.txt in place of the
 # POSIX program, the DOS program and their tests: the core and the counting
 # pass, tazbel.exe over the Win32 API, the unit tests and the process tests

@@ -12,7 +12,9 @@ cells() {
         -e 's/^ //' -e 's/ $//' "$@"
 }
 
-rows=$("$tool") || exit 1
+# A cross build runs the tool under $TAZBEL_EMULATOR (words split on purpose).
+# shellcheck disable=SC2086
+rows=$(${TAZBEL_EMULATOR:-} "$tool") || exit 1
 rows=$(printf '%s\n' "$rows" | grep '^ *[0-9]' | cells)
 [ -n "$rows" ] || { echo "$tool printed no rows"; exit 1; }
 status=0

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Prints the C library's text for each error number given, one a line: what
  * the program under test says for that error, whatever C library it is
  * linked with, for the process tests to compare with. */

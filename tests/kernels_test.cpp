@@ -60,6 +60,28 @@ std::vector<std::string> test_blocks()
             block[at] = byte;
             blocks.push_back(block);
         }
+    // The bytes a word-at-a-time kernel may mistake for one another, each at
+    // every place of a chunk, in the first, a middle and the last chunk, and
+    // each next to every other across every place of a word: a carry or a
+    // borrow that crosses into the next byte shows there.
+    const char edges[] = {'\n', '\r', '\x1A', '\x1B', '\x80', '\xFF', '\0', '\x0C', '\x0E', '\x19',
+        '\x8A', '\x8D', '\x9A', '\x9B'};
+    for (char background : {'a', '\xFF'})
+        for (char byte : edges)
+            for (size_t chunk : {size_t{0}, size_t{3}, size_t{7}})
+                for (size_t at = 0; at < chunk_size; ++at) {
+                    std::string block(block_size, background);
+                    block[chunk_size * chunk + at] = byte;
+                    blocks.push_back(block);
+                }
+    for (char first : edges)
+        for (char second : edges)
+            for (size_t at = block_size - chunk_size; at < block_size - chunk_size + 8; ++at) {
+                std::string block(block_size, 'a');
+                block[at] = first;
+                block[at + 1] = second;
+                blocks.push_back(block);
+            }
     std::mt19937 random(20261220);
     const char alphabet[] = {'a', 'z', '\n', '\r', '\x1A', '\0', '\xFF', '\x0B', '\x8A', '\x9A'};
     for (int i = 0; i < 200; ++i) {
@@ -171,8 +193,14 @@ std::vector<std::string> test_batches()
     for (size_t blocks : {size_t{1}, size_t{2}, size_t{7}, size_t{32}}) {
         std::string batch = lines.substr(0, blocks * block_size);
         batches.push_back(batch);
-        for (size_t at : {size_t{0}, size_t{100}, blocks * block_size - 1}) {
-            for (char byte : {'\r', '\x1A', '\x0E', '\x19', '\t', '\0', '\x1B', '\xFF'}) {
+        // Every place of the first two words, of the words either side of
+        // the first window's end, and of the last two words.
+        std::vector<size_t> places;
+        for (size_t at = 0; at < 16; ++at)
+            places.insert(places.end(), {at, batch_window - 8 + at, blocks * block_size - 16 + at});
+        for (size_t at : places) {
+            for (char byte : {'\r', '\x1A', '\x0E', '\x19', '\t', '\0', '\x1B', '\xFF', '\x0C',
+                     '\n', '\x80', '\x8A', '\x8D'}) {
                 std::string changed = batch;
                 changed[at] = byte;
                 batches.push_back(changed);
@@ -192,7 +220,7 @@ std::vector<std::string> test_batches()
     return batches;
 }
 
-TEST(kernels, batches_of_short_lines_are_counted_as_the_portable_summary_does)
+TEST(kernels, batches_of_short_lines_are_summarised_as_defined)
 {
     int whole = 0;
     int declined = 0;
@@ -204,7 +232,7 @@ TEST(kernels, batches_of_short_lines_are_counted_as_the_portable_summary_does)
             size_t blocks = batch.size() / block_size;
             batch_summary expected = {};
             batch_summary got = {};
-            bool expected_whole = summarise_batch_portably(bytes, blocks, expected);
+            bool expected_whole = summarise_batch_by_definition(bytes, blocks, expected);
             ASSERT_EQ(kernels->summarise_batch(bytes, blocks, got), expected_whole)
                 << kernels->name << " " << batch;
             if (expected_whole) {
@@ -231,13 +259,13 @@ TEST(kernels, a_batch_of_short_lines_has_an_lf_in_every_window)
     for (size_t i = 127; i < block_size; i += 128)
         windows_with_line_feeds[i] = '\n';
     batch_summary summary = {};
-    ASSERT_TRUE(summarise_batch_portably(
+    ASSERT_TRUE(summarise_batch_by_definition(
         reinterpret_cast<const unsigned char*>(windows_with_line_feeds.data()), 1, summary));
     EXPECT_EQ(summary.line_feed_count, 4u);
     EXPECT_EQ(summary.first_line_feed, 127u);
     EXPECT_EQ(summary.last_line_feed, 511u);
     windows_with_line_feeds[255] = 'x';
-    EXPECT_FALSE(summarise_batch_portably(
+    EXPECT_FALSE(summarise_batch_by_definition(
         reinterpret_cast<const unsigned char*>(windows_with_line_feeds.data()), 1, summary));
 }
 

@@ -89,7 +89,9 @@ gzip -dc "$doc/changelog.gz" | head -n 1 | grep -q "^tazbel ($version) " || fail
 # The installed program on the installed sample.
 sample=$doc/examples/tazbel.dat
 mkdir "$scratch/run" && cp "$sample" "$scratch/run/tazbel.dat" || fail "no sample in the package"
-(cd "$scratch/run" && "$installed" >output 2>errors)
+# A cross build runs the program under $TAZBEL_EMULATOR (words split on purpose).
+# shellcheck disable=SC2086
+(cd "$scratch/run" && ${TAZBEL_EMULATOR:-} "$installed" >output 2>errors)
 status=$?
 [ $status -eq 0 ] || fail "the installed tazbel exited with $status"
 [ -s "$scratch/run/errors" ] && fail "the installed tazbel wrote errors: $(cat "$scratch/run/errors")"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Data files that every platform's program must print the same bytes for,
 // given the same seed: the Linux, Windows and DOS process tests each run
 // their program on them and compare with the reference model (or, for DOS,

@@ -117,6 +117,34 @@ inline bool redirect_output(const launch& how, int pipe_end)
     return out >= 0 && dup2(out, STDOUT_FILENO) >= 0;
 }
 
+// A cross-built program runs under the emulator the build was configured
+// with (its words separated by spaces), started by name, so that the tests
+// need no binfmt_misc registration.  The preloaded library is the
+// emulated program's, not the emulator's, so the emulator is told to set it.
+#ifdef TAZBEL_EMULATOR
+constexpr bool emulated = true;
+#else
+constexpr bool emulated = false;
+#define TAZBEL_EMULATOR ""
+#endif
+
+inline std::vector<std::string> emulator_command(bool preload_fixed_seed)
+{
+    std::vector<std::string> command;
+    const char* words = TAZBEL_EMULATOR;
+    for (const char* end = words;; ++end)
+        if (*end == ' ' || *end == '\0') {
+            if (end > words)
+                command.emplace_back(words, end);
+            if (*end == '\0')
+                break;
+            words = end + 1;
+        }
+    if (emulated && preload_fixed_seed)
+        command.insert(command.end(), {"-E", std::string("LD_PRELOAD=") + TAZBEL_FIXED_SEED});
+    return command;
+}
+
 class process : public ::testing::Test {
 protected:
     void SetUp() override
@@ -176,20 +204,26 @@ protected:
                 && (setgroups(0, nullptr) != 0 || setgid(how.group) != 0 || setuid(how.user) != 0))
                 _exit(124);
             if (how.seed >= 0) {
-                setenv(preload_variable, TAZBEL_FIXED_SEED, 1);
+                if (!emulated) {
+                    setenv(preload_variable, TAZBEL_FIXED_SEED, 1);
 #ifdef __APPLE__
-                setenv("DYLD_FORCE_FLAT_NAMESPACE", "1", 1);
+                    setenv("DYLD_FORCE_FLAT_NAMESPACE", "1", 1);
 #endif
+                }
                 setenv("TAZBEL_TEST_CLOCK", "0", 1);
                 setenv("TAZBEL_TEST_PROCESS", std::to_string(how.seed).c_str(), 1);
                 // The sanitizer runtime must otherwise come first.
                 setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
             }
-            std::vector<char*> argv{const_cast<char*>(program)};
-            for (auto& argument : how.arguments)
-                argv.push_back(argument.data());
+            std::vector<std::string> command = emulator_command(how.seed >= 0);
+            command.emplace_back(program);
+            command.insert(command.end(), how.arguments.begin(), how.arguments.end());
+            std::vector<char*> argv;
+            argv.reserve(command.size() + 1);
+            for (auto& word : command)
+                argv.push_back(word.data());
             argv.push_back(nullptr);
-            execv(program, argv.data());
+            execvp(argv[0], argv.data());
             _exit(121);
         }
         close(output[1]);

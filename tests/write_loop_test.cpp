@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The write loop every platform writes through, on a scripted system call.
 #include "core/write_loop.hpp"
 

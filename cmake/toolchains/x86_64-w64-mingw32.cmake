@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Windows x86-64, cross-built with Debian's mingw-w64 (apt-get install
 # g++-mingw-w64-x86-64-posix wine).  The -posix compilers carry the thread
 # library that GoogleTest needs; the programs run here under wine:

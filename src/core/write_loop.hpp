@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The loop every platform writes through: a system call may write fewer
 // bytes than asked, so it is called again for the rest.
 #ifndef TAZBEL_WRITE_LOOP_HPP

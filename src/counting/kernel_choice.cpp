@@ -17,6 +17,10 @@ size_t runnable_kernel_sets(const kernel_set* (&sets)[most_kernel_sets])
     if (runs_avx2())
         sets[count++] = &avx2_kernels;
 #endif
+#ifdef TAZBEL_HAS_NEON_KERNELS
+    // Every 64-bit ARM processor has NEON.
+    sets[count++] = &neon_kernels;
+#endif
     return count;
 }
 

@@ -2,7 +2,7 @@
 // The block kernels: where the LFs, CRs and marks of whole blocks stand,
 // found many bytes at a time, so that most blocks are counted, not read.
 // Each instruction set has a file of its own (kernels_portable.cpp,
-// kernels_sse2.cpp, kernels_avx2.cpp, ...) that defines one kernel set;
+// kernels_sse2.cpp, kernels_avx2.cpp, kernels_neon.cpp) that defines one kernel set;
 // kernel_choice.cpp picks the best set this processor runs, once.
 #ifndef TAZBEL_KERNELS_HPP
 #define TAZBEL_KERNELS_HPP
@@ -102,6 +102,10 @@ extern const kernel_set portable_kernels;
 extern const kernel_set sse2_kernels;
 extern const kernel_set avx2_kernels;
 #endif
+#if defined(__aarch64__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define TAZBEL_HAS_NEON_KERNELS 1
+extern const kernel_set neon_kernels;
+#endif
 
 // The best kernel set this processor runs.
 const kernel_set& best_kernel_set();
@@ -111,13 +115,20 @@ const kernel_set& best_kernel_set();
 constexpr size_t most_kernel_sets = 4;
 size_t runnable_kernel_sets(const kernel_set* (&sets)[most_kernel_sets]);
 
-// A block's summary from its full masks, by the definition; the portable
-// summariser, and the tests, use them.
+// A block's summary from its full masks, by the definition; the
+// summarisers made from masks, and the tests, use them.
 bool needs_summary(const block_masks& masks);
 block_summary summary_of(const block_masks& masks);
 
-// The batch summary by its definition, a byte at a time.
-bool summarise_batch_portably(const unsigned char* blocks, size_t count, batch_summary& out);
+// Whether a summary made without the full masks tells more than a plain
+// block would: the summarisers leave out those that do not.
+inline bool needs_summary(const block_summary& summary)
+{
+    return summary.line_feed_count > 0 || summary.has_carriage_return || summary.has_mark;
+}
+
+// The batch summary by its definition, a byte at a time, for the tests.
+bool summarise_batch_by_definition(const unsigned char* blocks, size_t count, batch_summary& out);
 
 // A summariser from a scanner's full masks, for kernel sets that have no
 // summariser of their own.

@@ -5,20 +5,23 @@
 #include <immintrin.h>
 
 #include "kernels.hpp"
+#include "summarise_blocks.hpp"
+#include "vector_kernels.hpp"
 #include "zero_draw_search.hpp"
 
 namespace tazbel {
 
 namespace {
 
-inline bool has_low_byte(__m256i bytes, __m256i highest_low_byte)
+// Whether a byte is at most highest.
+inline bool has_byte_at_most(__m256i bytes, __m256i highest)
 {
-    __m256i special = _mm256_cmpeq_epi8(_mm256_min_epu8(bytes, highest_low_byte), bytes);
+    __m256i special = _mm256_cmpeq_epi8(_mm256_min_epu8(bytes, highest), bytes);
     return !_mm256_testz_si256(special, special);
 }
 
 // Four minimums side by side, so that the loads need not wait on each other.
-inline bool has_no_low_byte(const unsigned char* block, __m256i highest_low_byte)
+inline bool no_low_byte_in(const unsigned char* block, __m256i highest_low_byte)
 {
     const auto* lanes = reinterpret_cast<const __m256i*>(block);
     __m256i least0 = _mm256_loadu_si256(lanes);
@@ -31,241 +34,77 @@ inline bool has_no_low_byte(const unsigned char* block, __m256i highest_low_byte
         least2 = _mm256_min_epu8(least2, _mm256_loadu_si256(lanes + i + 2));
         least3 = _mm256_min_epu8(least3, _mm256_loadu_si256(lanes + i + 3));
     }
-    return !has_low_byte(
+    return !has_byte_at_most(
         _mm256_min_epu8(_mm256_min_epu8(least0, least1), _mm256_min_epu8(least2, least3)),
         highest_low_byte);
 }
 
-// One chunk of a block, in two registers.
-struct chunk_registers {
-    __m256i low;
-    __m256i high;
+// The registers of a chunk and their operations (vector_kernels.hpp).
+struct avx2_vectors {
+    struct chunk {
+        __m256i low;
+        __m256i high;
+    };
+    using lanes = __m256i;
+
+    static chunk load(const unsigned char* bytes)
+    {
+        return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes)),
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32))};
+    }
+    static chunk equal(const chunk& bytes, unsigned char byte)
+    {
+        __m256i every = _mm256_set1_epi8(static_cast<char>(byte));
+        return {_mm256_cmpeq_epi8(bytes.low, every), _mm256_cmpeq_epi8(bytes.high, every)};
+    }
+    static uint64_t mask(const chunk& flags)
+    {
+        return uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(flags.low))}
+        | uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(flags.high))} << 32;
+    }
+    static lanes either(const chunk& flags) { return _mm256_or_si256(flags.low, flags.high); }
+    static lanes nothing() { return _mm256_setzero_si256(); }
+    static lanes join(lanes one, lanes other) { return _mm256_or_si256(one, other); }
+    static bool any(lanes flags) { return !_mm256_testz_si256(flags, flags); }
+    // A flag is 0xFF, -1: subtracting it counts it.
+    static lanes count(lanes counts, const chunk& flags)
+    {
+        return _mm256_sub_epi8(_mm256_sub_epi8(counts, flags.low), flags.high);
+    }
+    static unsigned total(lanes counts)
+    {
+        __m256i sums = _mm256_sad_epu8(counts, _mm256_setzero_si256());
+        __m128i halves
+            = _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+        return static_cast<unsigned>(_mm_cvtsi128_si32(halves) + _mm_extract_epi16(halves, 4));
+    }
+    static lanes everything() { return _mm256_set1_epi8(-1); }
+    // LFs are raised to 0xFF first.
+    static lanes least_but_line_feeds(lanes least, const chunk& bytes, const chunk& line_feeds)
+    {
+        least = _mm256_min_epu8(least, _mm256_max_epu8(bytes.low, line_feeds.low));
+        return _mm256_min_epu8(least, _mm256_max_epu8(bytes.high, line_feeds.high));
+    }
+    static bool has_low_byte(lanes least)
+    {
+        return has_byte_at_most(least, _mm256_set1_epi8(lowest_ordinary_byte - 1));
+    }
+    static bool has_no_low_byte(const unsigned char* block)
+    {
+        return no_low_byte_in(block, _mm256_set1_epi8(lowest_ordinary_byte - 1));
+    }
 };
 
-inline chunk_registers load_chunk(const unsigned char* chunk)
-{
-    return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(chunk)),
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(chunk + 32))};
-}
-
-// The bytes of a chunk that equal a byte, as registers of 0xFF or 0.
-inline chunk_registers equal(const chunk_registers& chunk, __m256i byte)
-{
-    return {_mm256_cmpeq_epi8(chunk.low, byte), _mm256_cmpeq_epi8(chunk.high, byte)};
-}
-
-inline uint64_t mask(const chunk_registers& equal)
-{
-    return uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(equal.low))}
-    | uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(equal.high))} << 32;
-}
-
-// The mask of the line feeds of chunk w of a block.
-inline uint64_t line_feed_mask(const unsigned char* block, size_t w)
-{
-    return mask(equal(load_chunk(block + chunk_size * w), _mm256_set1_epi8(line_feed)));
-}
-
-inline __m256i either(const chunk_registers& equal)
-{
-    return _mm256_or_si256(equal.low, equal.high);
-}
+using avx2_kernels_of_chunks = vector_kernels<avx2_vectors>;
 
 void scan_blocks_avx2(const unsigned char* blocks, size_t count, block_masks* masks)
 {
-    const __m256i line_feeds = _mm256_set1_epi8(line_feed);
-    const __m256i carriage_returns = _mm256_set1_epi8(carriage_return);
-    const __m256i marks = _mm256_set1_epi8(end_of_file_mark);
-    for (size_t b = 0; b < count; ++b, blocks += block_size) {
-        block_masks& out = masks[b];
-        __m256i returned = _mm256_setzero_si256();
-        __m256i marked = _mm256_setzero_si256();
-        unsigned line_feed_count = 0;
-        for (size_t w = 0; w < chunks_per_block; ++w) {
-            chunk_registers chunk = load_chunk(blocks + chunk_size * w);
-            out.line_feeds[w] = mask(equal(chunk, line_feeds));
-            line_feed_count += static_cast<unsigned>(__builtin_popcountll(out.line_feeds[w]));
-            returned = _mm256_or_si256(returned, either(equal(chunk, carriage_returns)));
-            marked = _mm256_or_si256(marked, either(equal(chunk, marks)));
-        }
-        out.line_feed_count = line_feed_count;
-        out.has_mark = !_mm256_testz_si256(marked, marked);
-        out.has_carriage_return = !_mm256_testz_si256(returned, returned);
-        // Most files have no CR at all: their blocks are read once.
-        if (out.has_carriage_return)
-            for (size_t w = 0; w < chunks_per_block; ++w)
-                out.carriage_returns[w]
-                    = mask(equal(load_chunk(blocks + chunk_size * w), carriage_returns));
-    }
-}
-
-// The CRs and marks of a block, looked at again from the first-level cache
-// when a first look found a low byte besides LF.
-inline void find_returns_and_marks(const unsigned char* block, block_summary& out)
-{
-    const __m256i carriage_returns = _mm256_set1_epi8(carriage_return);
-    const __m256i marks = _mm256_set1_epi8(end_of_file_mark);
-    __m256i returned = _mm256_setzero_si256();
-    __m256i marked = _mm256_setzero_si256();
-    for (size_t w = 0; w < chunks_per_block; ++w) {
-        chunk_registers chunk = load_chunk(block + chunk_size * w);
-        chunk_registers returns = equal(chunk, carriage_returns);
-        returned = _mm256_or_si256(returned, either(returns));
-        marked = _mm256_or_si256(marked, either(equal(chunk, marks)));
-        if (w + 1 == chunks_per_block)
-            out.last_carriage_returns = mask(returns);
-    }
-    out.has_carriage_return = !_mm256_testz_si256(returned, returned);
-    out.has_mark = !_mm256_testz_si256(marked, marked);
-}
-
-// The least of the bytes that are not LFs: LFs are raised to 0xFF first.
-inline __m256i least_but_line_feeds(
-    __m256i least, const chunk_registers& chunk, const chunk_registers& is_line_feed)
-{
-    least = _mm256_min_epu8(least, _mm256_max_epu8(chunk.low, is_line_feed.low));
-    return _mm256_min_epu8(least, _mm256_max_epu8(chunk.high, is_line_feed.high));
-}
-
-// A block among short lines: counts in byte lanes and keeps only the masks
-// a summary needs, about half the work of the full masks.  Most text has no
-// low byte besides LF, which one minimum tells; after a block
-// with CRs (DOS text) or other such bytes, CRs and marks are looked for in
-// the same pass instead.  True when the next block is best looked at so.
-template <bool look_for_returns>
-inline bool summarise_block_among_short_lines(const unsigned char* block, block_summary& out)
-{
-    const __m256i line_feeds = _mm256_set1_epi8(line_feed);
-    const __m256i carriage_returns = _mm256_set1_epi8(carriage_return);
-    const __m256i marks = _mm256_set1_epi8(end_of_file_mark);
-    __m256i counts = _mm256_setzero_si256(); // at most 16 a lane: no overflow
-    __m256i middle = _mm256_setzero_si256();
-    __m256i returned = _mm256_setzero_si256();
-    __m256i marked = _mm256_setzero_si256();
-    __m256i least = _mm256_set1_epi8(-1);
-    for (size_t w = 0; w < chunks_per_block; ++w) {
-        chunk_registers chunk = load_chunk(block + chunk_size * w);
-        chunk_registers feeds = equal(chunk, line_feeds);
-        counts = _mm256_sub_epi8(_mm256_sub_epi8(counts, feeds.low), feeds.high);
-        if (w == 0)
-            out.first_line_feeds = mask(feeds);
-        else if (w + 1 < chunks_per_block)
-            middle = _mm256_or_si256(middle, either(feeds));
-        else
-            out.last_line_feeds = mask(feeds);
-        if (look_for_returns) {
-            chunk_registers returns = equal(chunk, carriage_returns);
-            if (w + 1 == chunks_per_block)
-                out.last_carriage_returns = mask(returns);
-            returned = _mm256_or_si256(returned, either(returns));
-            marked = _mm256_or_si256(marked, either(equal(chunk, marks)));
-        } else
-            least = least_but_line_feeds(least, chunk, feeds);
-    }
-    __m256i sums = _mm256_sad_epu8(counts, _mm256_setzero_si256());
-    __m128i halves = _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
-    out.line_feed_count
-        = static_cast<unsigned>(_mm_cvtsi128_si32(halves) + _mm_extract_epi16(halves, 4));
-    out.middle_has_line_feed = !_mm256_testz_si256(middle, middle);
-    // Short lines put LFs in the first and last chunks; otherwise the chunks
-    // between are looked at again, from the first-level cache.
-    out.first_line_feed_chunk = 0;
-    out.last_line_feed_chunk = chunks_per_block - 1;
-    if (out.line_feed_count > 0 && (out.first_line_feeds == 0 || out.last_line_feeds == 0)) {
-        while (out.first_line_feeds == 0)
-            out.first_line_feeds = line_feed_mask(block, ++out.first_line_feed_chunk);
-        while (out.last_line_feeds == 0)
-            out.last_line_feeds = line_feed_mask(block, --out.last_line_feed_chunk);
-    }
-    if (look_for_returns) {
-        out.has_carriage_return = !_mm256_testz_si256(returned, returned);
-        out.has_mark = !_mm256_testz_si256(marked, marked);
-        return out.has_carriage_return || out.has_mark;
-    }
-    out.has_carriage_return = false;
-    out.has_mark = false;
-    out.last_carriage_returns = 0;
-    if (!has_low_byte(least, _mm256_set1_epi8(lowest_ordinary_byte - 1)))
-        return false;
-    find_returns_and_marks(block, out);
-    return true;
-}
-
-// A block with an LF or two inside long lines: every chunk's LF mask, so the
-// first and last are found without a search.
-inline void summarise_block_in_long_lines(const unsigned char* block, block_summary& out)
-{
-    const __m256i line_feeds = _mm256_set1_epi8(line_feed);
-    uint64_t feeds[chunks_per_block] = {};
-    unsigned chunks_with_line_feeds = 0;
-    unsigned line_feed_count = 0;
-    __m256i least = _mm256_set1_epi8(-1);
-    for (size_t w = 0; w < chunks_per_block; ++w) {
-        chunk_registers chunk = load_chunk(block + chunk_size * w);
-        chunk_registers is_line_feed = equal(chunk, line_feeds);
-        feeds[w] = mask(is_line_feed);
-        line_feed_count += static_cast<unsigned>(__builtin_popcountll(feeds[w]));
-        chunks_with_line_feeds |= unsigned{feeds[w] != 0} << w;
-        least = least_but_line_feeds(least, chunk, is_line_feed);
-    }
-    size_t first = 0;
-    size_t last = chunks_per_block - 1;
-    if (chunks_with_line_feeds != 0) {
-        first = static_cast<size_t>(__builtin_ctz(chunks_with_line_feeds));
-        last = 31 - static_cast<size_t>(__builtin_clz(chunks_with_line_feeds));
-    }
-    out.line_feed_count = line_feed_count;
-    out.first_line_feeds = feeds[first];
-    out.last_line_feeds = feeds[last];
-    out.first_line_feed_chunk = static_cast<uint8_t>(first);
-    out.last_line_feed_chunk = static_cast<uint8_t>(last);
-    out.middle_has_line_feed = (chunks_with_line_feeds & 0x7Eu) != 0;
-    out.has_carriage_return = false;
-    out.has_mark = false;
-    out.last_carriage_returns = 0;
-    if (has_low_byte(least, _mm256_set1_epi8(lowest_ordinary_byte - 1)))
-        find_returns_and_marks(block, out);
-}
-
-inline bool needs_summary(const block_summary& summary)
-{
-    return summary.line_feed_count > 0 || summary.has_carriage_return || summary.has_mark;
+    avx2_kernels_of_chunks::scan(blocks, count, masks);
 }
 
 size_t summarise_blocks_avx2(const unsigned char* blocks, size_t count, block_summary* summaries)
 {
-    const __m256i highest_low_byte = _mm256_set1_epi8(lowest_ordinary_byte - 1);
-    size_t summarised = 0;
-    size_t b = 0;
-    // Among short lines every block needs its summary.  A first block with
-    // no low byte starts the batch inside a long line.
-    if (count > 0 && has_no_low_byte(blocks, highest_low_byte))
-        b = 1;
-    else
-        for (bool among_short_lines = true, among_returns = false; b < count && among_short_lines;
-             ++b) {
-            block_summary& out = summaries[summarised];
-            among_returns = among_returns
-                ? summarise_block_among_short_lines<true>(blocks + b * block_size, out)
-                : summarise_block_among_short_lines<false>(blocks + b * block_size, out);
-            out.block = static_cast<uint16_t>(b);
-            among_short_lines = out.line_feed_count > 2;
-            summarised += needs_summary(out);
-        }
-    // Inside long lines most blocks have no low byte, which one
-    // minimum over the block tells at a third of the cost of a summary; the
-    // rest of the batch is sorted by it at once, without a branch.
-    uint64_t special = 0;
-    for (size_t c = b; c < count; ++c)
-        special |= uint64_t{!has_no_low_byte(blocks + c * block_size, highest_low_byte)} << (c - b);
-    for (; special != 0; special &= special - 1) {
-        size_t c = b + static_cast<size_t>(__builtin_ctzll(special));
-        block_summary& out = summaries[summarised];
-        summarise_block_in_long_lines(blocks + c * block_size, out);
-        out.block = static_cast<uint16_t>(c);
-        summarised += needs_summary(out);
-    }
-    return summarised;
+    return summarise_blocks_with<avx2_kernels_of_chunks>(blocks, count, summaries);
 }
 
 // Four ways per 32 bytes, where summarising the blocks one by one and
@@ -301,7 +140,7 @@ bool summarise_batch_avx2(const unsigned char* blocks, size_t count, batch_summa
             if (_mm256_testz_si256(any, any))
                 return false;
         }
-        if (has_low_byte(least, mark_less_return))
+        if (has_byte_at_most(least, mark_less_return))
             return false;
         sums = _mm256_add_epi64(sums, _mm256_sad_epu8(counts, _mm256_setzero_si256()));
     }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tazbel.exe: print one line picked at random from the file tazbel.dat in
 // the current folder, as the MS-DOS program it began as did: the file is
 // read once as DOS text, the line goes out with DOS line ends, and the same

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "windows_platform.hpp"
 
 #define WIN32_LEAN_AND_MEAN

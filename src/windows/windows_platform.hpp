@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The system services the core asks for, on Windows, over the Win32 API
 // alone: no C runtime file or stream functions, whose text mode would end a
 // file at its first 0x1A and turn every LF written into CR LF.  The DOS

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tazbel_seeded.exe, for the tests only: tazbel.exe's objects, with a clock
 // and a process number taken from TAZBEL_TEST_CLOCK and TAZBEL_TEST_PROCESS,
 // so that a test chooses the seed.  The shipped tazbel.exe reads no variable.

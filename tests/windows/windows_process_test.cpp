@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tazbel.exe as a process on Windows, in a temporary folder of its own,
 // started with CreateProcess as a command prompt starts it.
 #define WIN32_LEAN_AND_MEAN

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The Windows zip that cpack builds: tazbel.exe, the manual as text with
 # Windows line ends, the licence where the sources have one, and the
 # sample; unpacked, the program runs on the sample (under the emulator

@@ -70,8 +70,21 @@ constexpr const char disk_full[] = "Insufficient disk space";
 
 class dos_platform final : public platform {
 public:
-    bool open_data(const char* name) override;
-    long read_data(unsigned char* buffer, size_t size) override;
+    bool open_data(const char* name) override
+    {
+        registers r = request(open_file, read_only);
+        r.dx = offset_of(name);
+        if (!call_dos(r))
+            return false;
+        data = r.ax;
+        return true;
+    }
+
+    long read_data(unsigned char* buffer, size_t size) override
+    {
+        return transfer(read_file, data, buffer, size);
+    }
+
     bool write_output(const char* bytes, size_t count) override;
     // The error stream is DOS text as well: its lines end in CR LF.
     bool write_error(const char* bytes, size_t count) override;
@@ -87,21 +100,6 @@ private:
     uint16_t data = 0;
     const char* failure = "";
 };
-
-bool dos_platform::open_data(const char* name)
-{
-    registers r = request(open_file, read_only);
-    r.dx = offset_of(name);
-    if (!call_dos(r))
-        return false;
-    data = r.ax;
-    return true;
-}
-
-long dos_platform::read_data(unsigned char* buffer, size_t size)
-{
-    return transfer(read_file, data, buffer, size);
-}
 
 bool dos_platform::write_output(const char* bytes, size_t count)
 {

@@ -5,7 +5,6 @@
 # is someone else's code: built without this project's warnings.
 find_package(GTest QUIET)
 if(NOT GTest_FOUND)
-  set(TAZBEL_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's sources")
   if(NOT EXISTS ${TAZBEL_GOOGLETEST_SOURCE}/CMakeLists.txt)
     message(FATAL_ERROR "no GoogleTest for the target and no sources in ${TAZBEL_GOOGLETEST_SOURCE} (apt-get install googletest)")
   endif()

@@ -69,6 +69,10 @@ constexpr long peak_rss_unit = 1;
 inline std::string reason(int error)
 {
     std::string command = std::string(TAZBEL_ERROR_TEXT) + " " + std::to_string(error);
+#ifdef TAZBEL_EMULATOR
+    // A cross-built program runs under the emulator, as the program does.
+    command = std::string(TAZBEL_EMULATOR) + " " + command;
+#endif
     std::string text;
     if (FILE* words = popen(command.c_str(), "r")) {
         char line[512];

@@ -85,12 +85,10 @@ inline choice by_counting(const kernel_set& kernels, const run_case& c, size_t b
 
 inline choice by_the_model(const run_case& c)
 {
-    decoded_file decoded = decode(c.data, c.fail_at);
-    if (decoded.failed)
+    model_choice model = choice_of(c);
+    if (model.failed)
         return {read_result::error, ""};
-    uint64_t taken = last_taken(c.seed, decoded.candidates.size());
-    std::string chosen = taken < decoded.candidates.size() ? decoded.candidates[taken] : "";
-    return {read_result::end, chosen.substr(0, chosen.find('\0'))};
+    return {read_result::end, model.chosen.substr(0, model.chosen.find('\0'))};
 }
 
 } // namespace tazbel::testing

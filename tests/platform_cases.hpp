@@ -117,6 +117,25 @@ inline std::vector<file_with_one_choice> files_with_one_choice()
     };
 }
 
+// What one run wrote and how it ended.
+struct printed_run {
+    std::string output;
+    std::string errors;
+    int status;
+};
+
+// Runs a program through run(data) on each of those files, and compares
+// what it wrote with their one choice.
+template <typename program> void expect_the_one_choice_of_each_file(program run)
+{
+    for (const auto& c : files_with_one_choice()) {
+        printed_run result = run(c.data);
+        EXPECT_EQ(result.output, c.output) << c.name;
+        EXPECT_EQ(result.errors, "") << c.name;
+        EXPECT_EQ(result.status, 0) << c.name;
+    }
+}
+
 } // namespace tazbel::testing
 
 #endif

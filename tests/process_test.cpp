@@ -39,13 +39,11 @@ TEST_F(process, a_folder_named_like_the_data_file)
 
 TEST_F(process, prints_a_line)
 {
-    for (const auto& c : files_with_one_choice()) {
-        write_data(c.data);
+    expect_the_one_choice_of_each_file([this](const std::string& data) {
+        write_data(data);
         outcome result = run();
-        EXPECT_EQ(result.output, c.output) << c.name;
-        EXPECT_EQ(result.errors, "") << c.name;
-        EXPECT_EQ(result.status, 0) << c.name;
-    }
+        return printed_run{result.output, result.errors, result.status};
+    });
 }
 
 TEST_F(process, the_seed_comes_from_the_clock_and_the_process)

@@ -159,18 +159,32 @@ inline std::string as_written(const std::string& text)
     return written;
 }
 
-inline run_outcome reference_run(const run_case& c)
+// The candidate a run chooses, as it stands in the file (empty when none is
+// taken), or that the pass fails on a read error.
+struct model_choice {
+    bool failed;
+    std::string chosen;
+};
+
+inline model_choice choice_of(const run_case& c)
 {
     decoded_file file = decode(c.data, c.fail_at);
+    if (file.failed)
+        return {true, ""};
+    uint64_t taken = last_taken(c.seed, file.candidates.size());
+    return {false, taken < file.candidates.size() ? file.candidates[taken] : ""};
+}
+
+inline run_outcome reference_run(const run_case& c)
+{
+    model_choice choice = choice_of(c);
     run_outcome outcome;
-    if (file.failed) {
+    if (choice.failed) {
         outcome.errors = std::string("tazbel: tazbel.dat: ") + strerror(EIO) + "\n";
         outcome.status = 1;
         return outcome;
     }
-    uint64_t taken = last_taken(c.seed, file.candidates.size());
-    if (taken < file.candidates.size())
-        outcome.output = as_written(file.candidates[taken]);
+    outcome.output = as_written(choice.chosen);
     return outcome;
 }
 

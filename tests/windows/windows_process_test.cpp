@@ -210,13 +210,11 @@ TEST_F(windows_process, a_missing_data_file_or_a_folder_is_a_failed_open)
 
 TEST_F(windows_process, prints_a_line_in_binary)
 {
-    for (const auto& c : files_with_one_choice()) {
-        write_data(c.data);
+    expect_the_one_choice_of_each_file([this](const std::string& data) {
+        write_data(data);
         outcome result = run();
-        EXPECT_EQ(result.output, c.output) << c.name;
-        EXPECT_EQ(result.errors, "") << c.name;
-        EXPECT_EQ(result.status, 0u) << c.name;
-    }
+        return printed_run{result.output, result.errors, static_cast<int>(result.status)};
+    });
 }
 
 // The files and seeds that the Linux and DOS programs' tests also run.

@@ -127,9 +127,6 @@ inline bool needs_summary(const block_summary& summary)
     return summary.line_feed_count > 0 || summary.has_carriage_return || summary.has_mark;
 }
 
-// The batch summary by its definition, a byte at a time, for the tests.
-bool summarise_batch_by_definition(const unsigned char* blocks, size_t count, batch_summary& out);
-
 // A summariser from a scanner's full masks, for kernel sets that have no
 // summariser of their own.
 template <block_scanner scan>

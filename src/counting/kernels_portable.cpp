@@ -267,11 +267,6 @@ bool summarise_batch_in_words(const unsigned char* blocks, size_t count, batch_s
 
 } // namespace
 
-bool needs_summary(const block_masks& masks)
-{
-    return masks.line_feed_count > 0 || masks.has_carriage_return || masks.has_mark;
-}
-
 block_summary summary_of(const block_masks& masks)
 {
     block_summary summary = {};

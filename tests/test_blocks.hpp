@@ -142,8 +142,8 @@ inline std::vector<block_shape> boundary_shapes()
         letters_with({{10, '\n'}, {499, '\r'}, {500, '\n'}, {501, '\r'}, {511, '\r'}})});
     shapes.push_back({"crs-after-one-lf-at-448",
         letters_with({{448, '\n'}, {449, '\r'}, {450, '\r'}, {480, '\r'}})});
-    shapes.push_back(
-        {"cr-and-last-lf-in-chunk-6", letters_with({{10, '\n'}, {200, '\r'}, {447, '\n'}})});
+    shapes.push_back({"crs-either-side-of-the-last-lf-at-447",
+        letters_with({{10, '\n'}, {200, '\r'}, {447, '\n'}, {460, '\r'}, {511, '\r'}})});
     // Marks: the data ends at one first in its block, after CRs at most.
     shapes.push_back({"mark-at-0", letters_with({{0, '\x1A'}})});
     shapes.push_back({"crs-then-mark", letters_with({{0, '\r'}, {1, '\r'}, {2, '\x1A'}})});

@@ -245,8 +245,9 @@ TEST_F(process, an_unreadable_data_file_cannot_be_opened)
         GTEST_SKIP() << "this user reads files without permission";
     }
     outcome result = run(how);
-    if (result.status == 121)
-        GTEST_SKIP() << "the program's folder is closed to the user nobody";
+    // A checkout in a private folder is closed to nobody.
+    if (!result.unstarted.empty())
+        GTEST_SKIP() << "as nobody: " << result.unstarted;
     EXPECT_EQ(result.output, failure_message);
     EXPECT_EQ(result.errors, "");
     EXPECT_EQ(result.status, 1);

@@ -44,6 +44,9 @@ struct launch {
     // linked with the shared C library.  Otherwise the program as built
     // reads the system's clock and its own process number.
     int seed = -1;
+    // Faults in the program's read and write calls (tests/inject_faults.c
+    // tells how they are written), also by a preloaded library.
+    std::string faults;
     const char* output_path = nullptr; // standard output to this file instead
     bool output_closed = false; // standard output not open at all
     bool output_reader_gone = false; // a pipe whose reading end is closed
@@ -155,12 +158,14 @@ inline std::vector<std::string> emulator_command(const std::string& preloads)
     return command;
 }
 
-// The libraries a run preloads: the fixed seed.
+// The libraries a run preloads: the fixed seed, the faults.
 inline std::vector<std::string> preloaded_libraries(const launch& how)
 {
     std::vector<std::string> libraries;
     if (how.seed >= 0)
         libraries.emplace_back(TAZBEL_FIXED_SEED);
+    if (!how.faults.empty())
+        libraries.emplace_back(TAZBEL_INJECT_FAULTS);
     return libraries;
 }
 
@@ -232,9 +237,9 @@ protected:
         std::string preloads;
         for (const auto& library : libraries)
             preloads += (preloads.empty() ? "" : ":") + library;
-#ifdef TAZBEL_SEEDABLE_BINARY
+#ifdef TAZBEL_PRELOADABLE_BINARY
         // A static program takes no preloaded library (tests/CMakeLists.txt).
-        const char* program = libraries.empty() ? TAZBEL_BINARY : TAZBEL_SEEDABLE_BINARY;
+        const char* program = libraries.empty() ? TAZBEL_BINARY : TAZBEL_PRELOADABLE_BINARY;
 #else
         const char* program = TAZBEL_BINARY;
 #endif
@@ -268,6 +273,8 @@ protected:
                 setenv("TAZBEL_TEST_CLOCK", "0", 1);
                 setenv("TAZBEL_TEST_PROCESS", std::to_string(how.seed).c_str(), 1);
             }
+            if (!how.faults.empty())
+                setenv("TAZBEL_TEST_FAULTS", how.faults.c_str(), 1);
             std::vector<std::string> command = emulator_command(preloads);
             command.emplace_back(program);
             command.insert(command.end(), how.arguments.begin(), how.arguments.end());

@@ -3,6 +3,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -13,6 +14,47 @@
 namespace tazbel {
 
 namespace {
+
+bool would_block(int error)
+{
+#if EWOULDBLOCK != EAGAIN
+    if (error == EWOULDBLOCK)
+        return true;
+#endif
+    return error == EAGAIN;
+}
+
+// Waits until the descriptor takes bytes again; false when it cannot tell.
+bool wait_for_room(int descriptor)
+{
+    struct pollfd room = {descriptor, POLLOUT, 0};
+    int ready;
+    do
+        ready = poll(&room, 1, -1);
+    while (ready < 0 && errno == EINTR);
+    return ready > 0 && (room.revents & POLLNVAL) == 0;
+}
+
+// One write: the count written, or -1 with errno.  A signal's interruption
+// is no error.  Standard output may be non-blocking, a flag that every
+// process sharing the descriptor shares: a write it cannot take now waits
+// for room, as a blocking one would, rather than fail.
+long write_some(int descriptor, const char* bytes, size_t count)
+{
+    for (;;) {
+        ssize_t written = write(descriptor, bytes, count);
+        if (written >= 0)
+            return static_cast<long>(written);
+        if (errno == EINTR)
+            continue;
+        if (!would_block(errno))
+            return -1;
+        if (!wait_for_room(descriptor)) {
+            errno = EAGAIN;
+            return -1;
+        }
+    }
+}
 
 class posix_platform final : public platform {
 public:
@@ -35,6 +77,9 @@ public:
 
     long read_data(unsigned char* buffer, size_t size) override
     {
+        // The file is open for blocking reads: a read that says it would
+        // block (EAGAIN) is the file system's failure, reported as an error,
+        // where waiting on a file that is always ready would spin.
         ssize_t count;
         do
             count = read(data, buffer, size);
@@ -63,14 +108,10 @@ public:
 private:
     bool write_all(int descriptor, const char* bytes, size_t count)
     {
-        auto write_some = [descriptor](const char* rest, size_t size) {
-            ssize_t written;
-            do
-                written = write(descriptor, rest, size);
-            while (written < 0 && errno == EINTR);
-            return static_cast<long>(written);
+        auto write_to_descriptor = [descriptor](const char* rest, size_t size) {
+            return write_some(descriptor, rest, size);
         };
-        switch (tazbel::write_all(write_some, bytes, count)) {
+        switch (tazbel::write_all(write_to_descriptor, bytes, count)) {
         case write_outcome::written:
             return true;
         case write_outcome::failed:

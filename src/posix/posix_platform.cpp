@@ -56,85 +56,81 @@ long write_some(int descriptor, const char* bytes, size_t count)
     }
 }
 
-class posix_platform final : public platform {
-public:
-    bool open_data(const char* name) override
-    {
-        do
-            data = open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY);
-        while (data < 0 && errno == EINTR);
-        if (data < 0)
-            return false;
-        // DOS cannot open a folder as a file; neither does this program.
-        struct stat status;
-        if (fstat(data, &status) == 0 && S_ISDIR(status.st_mode)) {
-            close(data);
-            data = -1;
-            return false;
-        }
-        return true;
-    }
-
-    long read_data(unsigned char* buffer, size_t size) override
-    {
-        // The file is open for blocking reads: a read that says it would
-        // block (EAGAIN) is the file system's failure, reported as an error,
-        // where waiting on a file that is always ready would spin.
-        ssize_t count;
-        do
-            count = read(data, buffer, size);
-        while (count < 0 && errno == EINTR);
-        if (count < 0)
-            failure = errno;
-        return static_cast<long>(count);
-    }
-
-    bool write_output(const char* bytes, size_t count) override
-    {
-        return write_all(STDOUT_FILENO, bytes, count);
-    }
-
-    bool write_error(const char* bytes, size_t count) override
-    {
-        return write_all(STDERR_FILENO, bytes, count);
-    }
-
-    const char* error_text() override { return strerror(failure); }
-
-    uint32_t calendar_time() override { return static_cast<uint32_t>(time(nullptr)); }
-
-    uint16_t process_number() override { return static_cast<uint16_t>(getpid()); }
-
-private:
-    bool write_all(int descriptor, const char* bytes, size_t count)
-    {
-        auto write_to_descriptor = [descriptor](const char* rest, size_t size) {
-            return write_some(descriptor, rest, size);
-        };
-        switch (tazbel::write_all(write_to_descriptor, bytes, count)) {
-        case write_outcome::written:
-            return true;
-        case write_outcome::failed:
-            failure = errno;
-            return false;
-        case write_outcome::stalled:
-            // As coreutils say of a write that writes nothing.
-            failure = ENOSPC;
-            return false;
-        }
-        return false;
-    }
-
-    int data = -1;
-    int failure = 0;
-};
-
 } // namespace
 
-platform& posix_system()
+bool posix_platform::open_data(const char* name)
 {
-    static posix_platform system;
-    return system;
+    do
+        data = open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    while (data < 0 && errno == EINTR);
+    if (data < 0)
+        return false;
+    // DOS cannot open a folder as a file; neither does this program.
+    struct stat status;
+    if (fstat(data, &status) == 0 && S_ISDIR(status.st_mode)) {
+        close(data);
+        data = -1;
+        return false;
+    }
+    return true;
+}
+
+long posix_platform::read_data(unsigned char* buffer, size_t size)
+{
+    // The file is open for blocking reads: a read that says it would block
+    // (EAGAIN) is the file system's failure, reported as an error, where
+    // waiting on a file that is always ready would spin.
+    ssize_t count;
+    do
+        count = read(data, buffer, size);
+    while (count < 0 && errno == EINTR);
+    if (count < 0)
+        failure = errno;
+    return static_cast<long>(count);
+}
+
+bool posix_platform::write_output(const char* bytes, size_t count)
+{
+    return write_all(STDOUT_FILENO, bytes, count);
+}
+
+bool posix_platform::write_error(const char* bytes, size_t count)
+{
+    return write_all(STDERR_FILENO, bytes, count);
+}
+
+const char* posix_platform::error_text()
+{
+    return strerror(failure);
+}
+
+uint32_t posix_platform::calendar_time()
+{
+    return static_cast<uint32_t>(time(nullptr));
+}
+
+uint16_t posix_platform::process_number()
+{
+    return static_cast<uint16_t>(getpid());
+}
+
+bool posix_platform::write_all(int descriptor, const char* bytes, size_t count)
+{
+    auto write_to_descriptor = [descriptor](const char* rest, size_t size) {
+        return write_some(descriptor, rest, size);
+    };
+    switch (tazbel::write_all(write_to_descriptor, bytes, count)) {
+    case write_outcome::written:
+        return true;
+    case write_outcome::failed:
+        failure = errno;
+        return false;
+    case write_outcome::stalled:
+        // As coreutils say of a write that writes nothing.
+        failure = ENOSPC;
+        return false;
+    }
+    return false;
 }
 
 } // namespace tazbel

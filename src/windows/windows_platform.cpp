@@ -41,11 +41,23 @@ bool windows_platform::open_data(const char* name)
     return true;
 }
 
+bool windows_platform::read_file(
+    void* handle, void* buffer, unsigned long wanted, unsigned long& count)
+{
+    return ReadFile(handle, buffer, wanted, &count, nullptr) != FALSE;
+}
+
+bool windows_platform::write_file(
+    void* handle, const void* bytes, unsigned long wanted, unsigned long& written)
+{
+    return WriteFile(handle, bytes, wanted, &written, nullptr) != FALSE;
+}
+
 long windows_platform::read_data(unsigned char* buffer, size_t size)
 {
     DWORD count = 0;
     DWORD wanted = static_cast<DWORD>(size < largest_transfer ? size : largest_transfer);
-    if (ReadFile(data, buffer, wanted, &count, nullptr))
+    if (read_file(data, buffer, wanted, count))
         return static_cast<long>(count);
     DWORD error = GetLastError();
     // A pipe whose writer has closed its end reports its end as an error.
@@ -119,7 +131,7 @@ bool windows_platform::write_all(unsigned long standard_handle, const char* byte
     auto write_some = [this, handle](const char* rest, size_t size) {
         DWORD written = 0;
         DWORD wanted = static_cast<DWORD>(size < largest_transfer ? size : largest_transfer);
-        if (!WriteFile(handle, rest, wanted, &written, nullptr)) {
+        if (!write_file(handle, rest, wanted, written)) {
             failure = GetLastError();
             return -1L;
         }

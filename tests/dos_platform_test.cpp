@@ -17,6 +17,7 @@
 #include "core/tazbel.hpp"
 #include "dos/dos_clock.hpp"
 #include "reference_model.hpp"
+#include "scripted_faults.hpp"
 #include "test_text.hpp"
 
 namespace {
@@ -25,8 +26,11 @@ using tazbel::dos::dos_function;
 using tazbel::dos::local_time;
 using tazbel::dos::registers;
 using tazbel::testing::numbered_lines;
+using tazbel::testing::read_fails;
 using tazbel::testing::reference_run;
 using tazbel::testing::run_case;
+using tazbel::testing::scripted_faults;
+using tazbel::testing::writes_take;
 
 constexpr uint16_t output_handle = 1;
 constexpr uint16_t error_handle = 2;
@@ -39,17 +43,13 @@ constexpr uint16_t general_failure = 0x1F;
 const local_time noon = {2024, 7, 4, 12, 0, 0};
 constexpr uint16_t prefix_segment = 0x1234;
 
-// A DOS with one file, tazbel.dat, and the standard handles.  Reads and
-// writes are numbered from 1 in the order made, the writes to both handles
-// together; one read may fail, and the writes take the counts given in
-// turn (a count written, or minus an error code), then everything.
+// A DOS with one file, tazbel.dat, and the standard handles, whose reads
+// and writes fail or fall short as the faults say.
 class scripted_dos final : public tazbel::dos::dos_platform {
 public:
     std::string data;
     bool file_exists = true;
-    int failing_read = 0; // 0: none fails
-    uint16_t read_error = 0;
-    std::vector<long> write_answers;
+    scripted_faults faults;
     // The clock's readings in turn, the last one repeated.
     std::vector<local_time> dates{noon};
     std::vector<local_time> times{noon};
@@ -107,8 +107,8 @@ private:
     {
         EXPECT_EQ(r.bx, data_handle);
         largest_read = std::max<size_t>(largest_read, r.cx);
-        if (++reads == failing_read)
-            return answer(r, -read_error);
+        if (faults.next_read_fails())
+            return answer(r, -static_cast<long>(faults.read_error));
         size_t count = std::min<size_t>(r.cx, data.size() - position);
         std::memcpy(buffer, data.data() + position, count);
         position += count;
@@ -117,8 +117,7 @@ private:
 
     bool write(registers& r, const char* bytes)
     {
-        long taken = writes < write_answers.size() ? write_answers[writes] : r.cx;
-        ++writes;
+        long taken = faults.next_write(r.cx);
         write_sizes.push_back(r.cx);
         if (taken > 0) {
             std::string& stream = r.bx == error_handle ? errors : output;
@@ -128,9 +127,7 @@ private:
         return answer(r, taken);
     }
 
-    int reads = 0;
     size_t position = 0;
-    size_t writes = 0;
     size_t date_readings = 0;
     size_t time_readings = 0;
 };
@@ -152,35 +149,25 @@ TEST(dos_platform, reports_the_errors_and_short_writes_dos_gives)
     const std::string chosen = chosen_line(data);
     ASSERT_GT(chosen.size(), 3u);
     const std::string full = "tazbel: write error: Insufficient disk space\r\n";
-    struct {
-        const char* name;
-        int failing_read;
-        uint16_t read_error;
-        std::vector<long> write_answers;
-        std::string output;
-        std::string errors;
-        int status;
-    } cases[] = {
-        {"no fault", 0, 0, {}, chosen, "", 0},
-        {"access denied on a read", 2, access_denied, {}, "",
+    const tazbel::testing::fault_case cases[] = {
+        {"no fault", scripted_faults(), chosen, "", 0},
+        {"access denied on a read", read_fails(2, access_denied), "",
             "tazbel: tazbel.dat: Access denied\r\n", 1},
-        {"invalid handle on a read", 2, invalid_handle, {}, "",
+        {"invalid handle on a read", read_fails(2, invalid_handle), "",
             "tazbel: tazbel.dat: Invalid handle\r\n", 1},
-        {"any other error on a read", 2, general_failure, {}, "",
+        {"any other error on a read", read_fails(2, general_failure), "",
             "tazbel: tazbel.dat: Input/output error\r\n", 1},
-        {"a short write", 0, 0, {3}, chosen, "", 0},
+        {"a short write", writes_take({3}), chosen, "", 0},
         // A full disk takes fewer bytes than asked, then none.
-        {"a full disk", 0, 0, {0}, "", full, 1},
-        {"a disk full after a short write", 0, 0, {3, 0}, chosen.substr(0, 3), full, 1},
-        {"an error on a write", 0, 0, {-access_denied}, "",
+        {"a full disk", writes_take({0}), "", full, 1},
+        {"a disk full after a short write", writes_take({3, 0}), chosen.substr(0, 3), full, 1},
+        {"an error on a write", writes_take({-access_denied}), "",
             "tazbel: write error: Access denied\r\n", 1},
     };
     for (const auto& c : cases) {
         scripted_dos dos;
         dos.data = data;
-        dos.failing_read = c.failing_read;
-        dos.read_error = c.read_error;
-        dos.write_answers = c.write_answers;
+        dos.faults = c.faults;
         int status = tazbel::run(dos);
         EXPECT_EQ(dos.output, c.output) << c.name;
         EXPECT_EQ(dos.errors, c.errors) << c.name;

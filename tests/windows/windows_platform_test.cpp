@@ -15,6 +15,7 @@
 
 #include "core/tazbel.hpp"
 #include "reference_model.hpp"
+#include "scripted_faults.hpp"
 #include "test_text.hpp"
 #include "windows/windows_platform.hpp"
 #include "windows_reason.hpp"
@@ -23,17 +24,13 @@ using namespace tazbel::testing;
 
 namespace {
 
-// Reads and writes are numbered from 1 in the order made, the writes to
-// both standard handles together.  One read may fail, every read moves at
-// most largest_read bytes, and the writes take the counts given in turn
-// (a count written, or minus an error code), then everything.
+// Windows, whose reads and writes fail or fall short as the faults say,
+// every read moving at most largest_read bytes.
 class faulty_windows final : public tazbel::windows_platform {
 public:
     uint16_t seed = 0;
-    int failing_read = 0; // 0: none fails
-    DWORD read_error = 0;
+    scripted_faults faults;
     DWORD largest_read = MAXDWORD;
-    std::vector<long> write_answers;
 
     std::string output;
     std::string errors;
@@ -45,8 +42,8 @@ public:
 protected:
     bool read_file(void* handle, void* buffer, unsigned long wanted, unsigned long& count) override
     {
-        if (++reads == failing_read) {
-            SetLastError(read_error);
+        if (faults.next_read_fails()) {
+            SetLastError(faults.read_error);
             return false;
         }
         return windows_platform::read_file(handle, buffer, std::min(wanted, largest_read), count);
@@ -55,9 +52,7 @@ protected:
     bool write_file(
         void* handle, const void* bytes, unsigned long wanted, unsigned long& written) override
     {
-        long answer
-            = writes < write_answers.size() ? write_answers[writes] : static_cast<long>(wanted);
-        ++writes;
+        long answer = faults.next_write(wanted);
         if (answer < 0) {
             SetLastError(static_cast<DWORD>(-answer));
             return false;
@@ -67,10 +62,6 @@ protected:
         stream.append(static_cast<const char*>(bytes), written);
         return true;
     }
-
-private:
-    int reads = 0;
-    size_t writes = 0;
 };
 
 // The data file in a temporary folder made the current one, as the
@@ -130,38 +121,29 @@ TEST_F(windows_platform_run, reports_the_errors_and_short_writes_windows_gives)
     ASSERT_NE(chosen_early, chosen);
     const std::string read_error = diagnostic("tazbel.dat", ERROR_CRC);
     const std::string disk_full = diagnostic("write error", ERROR_DISK_FULL);
-    struct {
-        const char* name;
-        int failing_read;
-        DWORD read_error;
-        std::vector<long> write_answers;
-        std::string output;
-        std::string errors;
-        int status;
-    } cases[] = {
-        {"no fault", 0, 0, {}, chosen, "", 0},
+    const fault_case cases[] = {
+        {"no fault", scripted_faults(), chosen, "", 0},
         // Lines were taken from the first 4096 bytes: none may be printed.
-        {"a read error after a taken line", 2, ERROR_CRC, {}, "", read_error, 1},
-        {"a read error on the first read", 1, ERROR_CRC, {}, "", read_error, 1},
-        {"a read error with no message", 2, unnamed_error, {}, "",
+        {"a read error after a taken line", read_fails(2, ERROR_CRC), "", read_error, 1},
+        {"a read error on the first read", read_fails(1, ERROR_CRC), "", read_error, 1},
+        {"a read error with no message", read_fails(2, unnamed_error), "",
             "tazbel: tazbel.dat: Windows error 536875572\n", 1},
         // A pipe whose writer has closed it ends the data.
-        {"a pipe's end", 2, ERROR_BROKEN_PIPE, {}, chosen_early, "", 0},
-        {"the end of the file", 2, ERROR_HANDLE_EOF, {}, chosen_early, "", 0},
-        {"a short write", 0, 0, {3}, chosen, "", 0},
+        {"a pipe's end", read_fails(2, ERROR_BROKEN_PIPE), chosen_early, "", 0},
+        {"the end of the file", read_fails(2, ERROR_HANDLE_EOF), chosen_early, "", 0},
+        {"a short write", writes_take({3}), chosen, "", 0},
         // WriteFile reports no error when a full disk takes nothing.
-        {"a write of nothing", 0, 0, {0}, "", disk_full, 1},
-        {"nothing written after a short write", 0, 0, {3, 0}, chosen.substr(0, 3), disk_full, 1},
-        {"a write error", 0, 0, {-static_cast<long>(ERROR_NO_DATA)}, "",
+        {"a write of nothing", writes_take({0}), "", disk_full, 1},
+        {"nothing written after a short write", writes_take({3, 0}), chosen.substr(0, 3), disk_full,
+            1},
+        {"a write error", writes_take({-static_cast<long>(ERROR_NO_DATA)}), "",
             diagnostic("write error", ERROR_NO_DATA), 1},
     };
     for (const auto& fault : cases) {
         faulty_windows system;
         system.seed = c.seed;
-        system.failing_read = fault.failing_read;
-        system.read_error = fault.read_error;
+        system.faults = fault.faults;
         system.largest_read = 4096;
-        system.write_answers = fault.write_answers;
         int status = tazbel::run(system);
         EXPECT_EQ(system.output, fault.output) << fault.name;
         EXPECT_EQ(system.errors, fault.errors) << fault.name;

@@ -19,9 +19,15 @@ if(TAZBEL_TEST_BUILD)
     TAZBEL_FIXED_SEED="${other}/tests/libfixed_seed.so"
     TAZBEL_INJECT_FAULTS="${other}/tests/libinject_faults.so"
     TAZBEL_ERROR_TEXT="${other}/tests/error_text")
-  # A static program takes no preloaded library: its shared twin, if built.
+  # A static program takes no preloaded library: its shared twin, which
+  # the runs with a fixed seed or faults need.
   if(EXISTS ${other}/tests/tazbel_shared)
     list(APPEND process_test_definitions TAZBEL_PRELOADABLE_BINARY="${other}/tests/tazbel_shared")
+  else()
+    file(STRINGS ${other}/CMakeCache.txt static REGEX "^TAZBEL_STATIC:BOOL=ON$")
+    if(static)
+      message(FATAL_ERROR "TAZBEL_TEST_BUILD: ${other}/tazbel is static: build tazbel_shared there first")
+    endif()
   endif()
   set(process_test_programs error_text)
   message(STATUS "The process tests run ${other}/tazbel")

@@ -4,26 +4,7 @@
 # changelog and the sample; and the Debian package that cpack makes of them.
 include(GNUInstallDirs)
 
-# Dates inside the package and its changelog come from SOURCE_DATE_EPOCH, so
-# that two builds of one source give the same bytes: from the environment,
-# or else the last commit's date when the source is a git checkout.
-if(DEFINED ENV{SOURCE_DATE_EPOCH})
-  set(TAZBEL_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
-else()
-  set(TAZBEL_SOURCE_DATE_EPOCH "")
-  find_package(Git QUIET)
-  if(GIT_FOUND AND EXISTS ${PROJECT_SOURCE_DIR}/.git)
-    execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%ct
-      WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-      OUTPUT_VARIABLE TAZBEL_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-  endif()
-  if(TAZBEL_SOURCE_DATE_EPOCH)
-    set(ENV{SOURCE_DATE_EPOCH} "${TAZBEL_SOURCE_DATE_EPOCH}")
-  else()
-    message(STATUS "SOURCE_DATE_EPOCH is not set and this is no git checkout:"
-                   " the package carries today's date")
-  endif()
-endif()
+include(${PROJECT_SOURCE_DIR}/cmake/source_date_epoch.cmake)
 
 find_program(TAZBEL_GZIP gzip)
 # compressed(file): file.gz beside file, with no name or date inside.
@@ -49,19 +30,8 @@ install(TARGETS tazbel tazbel-chances RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR
 # A stripped install (cmake --install --strip, and the package) also drops
 # the compilers' names that the C library's start files bring in .comment,
 # as Debian's own packaging does.
-if(CMAKE_STRIP)
-  install(CODE "
-    if(CMAKE_INSTALL_DO_STRIP)
-      foreach(program tazbel tazbel-chances)
-        execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
-          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\"
-          RESULT_VARIABLE status)
-        if(NOT status EQUAL 0)
-          message(FATAL_ERROR \"strip \${program}: \${status}\")
-        endif()
-      endforeach()
-    endif()")
-endif()
+include(${PROJECT_SOURCE_DIR}/packaging/strip_on_install.cmake)
+strip_on_install(--remove-section=.comment ${CMAKE_INSTALL_BINDIR} tazbel tazbel-chances)
 
 # /usr/share/doc/tazbel: the licence as a machine-readable copyright file,
 # the changelog, and the sample data file.

@@ -4,6 +4,7 @@
 # environment, or else the last commit's date when the source is a git
 # checkout.  Sets TAZBEL_SOURCE_DATE_EPOCH (empty when neither is there)
 # and the variable in the environment of the rest of the configuration.
+include_guard(GLOBAL)
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
   set(TAZBEL_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
 else()

@@ -13,12 +13,8 @@ for tool in zip unzip zipinfo; do
     command -v $tool >/dev/null || { echo "$tool is not installed"; exit 77; }
 done
 
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/tazbel-dos-package-XXXXXX") || exit 1
-trap 'rm -rf "$scratch"' EXIT
-fail() {
-    echo "$*"
-    exit 1
-}
+. "$(dirname "$0")/shell_helpers.sh"
+in_scratch dos-package
 cr=$(printf '\r')
 
 "$cmake" --build "$build" --target dos_package >"$scratch/build.log" 2>&1 ||

@@ -12,12 +12,8 @@ shift 5
 
 command -v unzip >/dev/null || { echo "unzip is not installed"; exit 77; }
 
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/tazbel-zip-XXXXXX") || exit 1
-trap 'rm -rf "$scratch"' EXIT
-fail() {
-    echo "$*"
-    exit 1
-}
+. "$(dirname "$0")/../shell_helpers.sh"
+in_scratch zip
 cr=$(printf '\r')
 # little_endian file offset count: the unsigned number stored there.
 little_endian() {

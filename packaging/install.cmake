@@ -63,30 +63,35 @@ if(TAZBEL_GZIP)
   compressed(${changelog})
   set(changelog ${changelog}.gz)
 endif()
-install(FILES ${PROJECT_BINARY_DIR}/doc/copyright ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# Debian's own forms (the component debian): the RPM has them otherwise
+# (packaging/rpm.cmake).
+install(FILES ${PROJECT_BINARY_DIR}/doc/copyright ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR}
+        COMPONENT debian)
 install(FILES examples/tazbel.dat DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
-# The Debian package.  Its maintainer and home page are the packager's to
-# give: no made-up default.  Without a maintainer cpack refuses to build it;
-# without a home page the field is left out.
+# The Debian package and the RPM.  Their maintainer and home page are the
+# packager's to give: no made-up default.  Without a maintainer cpack
+# refuses to build them; without a home page the field is left out.
 set(TAZBEL_MAINTAINER "" CACHE STRING
-    "The Debian package's maintainer, as Name <address>; required by cpack -G DEB")
-set(TAZBEL_HOMEPAGE "" CACHE STRING "The Debian package's Homepage field; left out when empty")
+    "The packages' maintainer, as Name <address>; required by cpack -G DEB and -G RPM")
+set(TAZBEL_HOMEPAGE "" CACHE STRING "The packages' home page; left out when empty")
 if(TAZBEL_MAINTAINER AND NOT TAZBEL_MAINTAINER MATCHES "^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$")
   message(FATAL_ERROR "TAZBEL_MAINTAINER is \"${TAZBEL_MAINTAINER}\", not Name <address>")
 endif()
 if(NOT TAZBEL_MAINTAINER)
-  message(STATUS "TAZBEL_MAINTAINER is not set: cpack -G DEB will refuse to build the package")
+  message(STATUS "TAZBEL_MAINTAINER is not set: cpack -G DEB and -G RPM will refuse to build the packages")
 endif()
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tazbel)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "tazbel prints one line picked at random from the file tazbel.dat in the
+set(TAZBEL_PACKAGE_DESCRIPTION "tazbel prints one line picked at random from the file tazbel.dat in the
 current directory: a saying for a login script, a signature or a prompt.
 It reads the file once, in constant memory, as DOS text, and keeps the
 behaviour of the MS-DOS program it began as byte for byte.
-.
+
 tazbel-chances works out the exact chance of each line of a file.")
+# Debian's paragraphs are parted by a lone full stop.
+string(REPLACE "\n\n" "\n.\n" CPACK_DEBIAN_PACKAGE_DESCRIPTION "${TAZBEL_PACKAGE_DESCRIPTION}")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TAZBEL_MAINTAINER}")
 if(TAZBEL_HOMEPAGE)
   set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TAZBEL_HOMEPAGE}")
@@ -103,7 +108,9 @@ if(TAZBEL_DPKG_SHLIBDEPS)
 endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-# Read by cpack as it runs: the maintainer check and SOURCE_DATE_EPOCH.
+include(${PROJECT_SOURCE_DIR}/packaging/rpm.cmake)
+# Read by cpack as it runs: the maintainer check, each package's components
+# and SOURCE_DATE_EPOCH.
 configure_file(packaging/cpack_options.cmake.in cpack_options.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/cpack_options.cmake)
 include(${PROJECT_SOURCE_DIR}/cmake/package_architecture.cmake)

@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: MIT
+# shellcheck shell=sh
 # What the package tests share; each sources it from its own folder:
 #   . "$(dirname "$0")/shell_helpers.sh"
 

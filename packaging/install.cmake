@@ -77,10 +77,7 @@ if(TAZBEL_GZIP)
   compressed(${changelog})
   set(changelog ${changelog}.gz)
 endif()
-# Debian's own forms (the component debian): the RPM has them otherwise
-# (packaging/rpm.cmake).
-install(FILES ${PROJECT_BINARY_DIR}/doc/copyright ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR}
-        COMPONENT debian)
+install(FILES ${PROJECT_BINARY_DIR}/doc/copyright ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The Debian package and the RPM.  Their maintainer and home page are the
 # packager's to give: no made-up default.  Without a maintainer cpack
@@ -122,8 +119,7 @@ endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 include(${PROJECT_SOURCE_DIR}/packaging/rpm.cmake)
-# Read by cpack as it runs: the maintainer check, each package's components
-# and SOURCE_DATE_EPOCH.
+# Read by cpack as it runs: the maintainer check and SOURCE_DATE_EPOCH.
 configure_file(packaging/cpack_options.cmake.in cpack_options.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/cpack_options.cmake)
 include(${PROJECT_SOURCE_DIR}/cmake/package_architecture.cmake)

@@ -1,12 +1,11 @@
 # SPDX-License-Identifier: MIT
 # The RPM, for Fedora, openSUSE and the other RPM systems: cpack -G RPM
 # (rpmbuild, Debian's rpm package).  Included by packaging/install.cmake,
-# it holds what the Debian package holds, but for the Debian-only files
-# (the install component debian): the licence is
-# /usr/share/licenses/tazbel/LICENSE, as those systems keep licences, and
-# the changelog is the package's own %changelog.
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/licenses/tazbel
-        COMPONENT rpm EXCLUDE_FROM_ALL)
+# it holds what the Debian package holds.  The licence is the copyright
+# file the manual pages name, marked %license, which rpm installs even
+# where the documentation is left out (--excludedocs); the changelog is
+# also the package's own %changelog.
+set(CPACK_RPM_USER_FILELIST "%license ${CPACK_PACKAGING_INSTALL_PREFIX}/${CMAKE_INSTALL_DOCDIR}/copyright")
 
 set(CPACK_RPM_PACKAGE_SUMMARY "Print one line picked at random from a file of sayings")
 set(CPACK_RPM_PACKAGE_DESCRIPTION "${TAZBEL_PACKAGE_DESCRIPTION}")
@@ -20,8 +19,7 @@ set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
 # Installed where it was built for: the manual pages name those paths.
 set(CPACK_RPM_PACKAGE_RELOCATABLE OFF)
 # The system's folders belong to its filesystem package, not to this one.
-set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
-    /usr/share/man /usr/share/man/man1 /usr/share/licenses)
+set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION /usr/share/man /usr/share/man/man1)
 # No /usr/lib/.build-id links, which the Debian package has not either;
 # the build time, host and file dates from SOURCE_DATE_EPOCH.
 set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${TAZBEL_MAINTAINER}

@@ -1,10 +1,9 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # The RPM that cpack builds: its name, version, licence, packager and
-# changelog; the same files as the Debian package, with the same modes, but
-# for each system's own forms of the licence and the changelog; unpacked,
-# the program runs on its sample; rpmlint (where installed) finds no error
-# but the missing signature.  Without a maintainer configured, cpack must
+# changelog; the same files as the Debian package, with the same modes, the
+# licence marked as one; unpacked, the program runs on its sample; rpmlint
+# (where installed) finds no error but the missing signature.  Without a maintainer configured, cpack must
 # refuse to build it, and the rest is skipped (77); so it is on systems
 # without rpmbuild or dpkg-deb.
 #
@@ -33,20 +32,18 @@ field SUMMARY | grep -q '^Print one line picked at random' || fail "Summary: $(f
 rpm -qp --changelog "$package" 2>/dev/null | head -n 1 | grep -qF "$maintainer - $version-1" ||
     fail "the changelog's head is not $version by $maintainer: $(rpm -qp --changelog "$package" | head -n 1)"
 
-# Every file and link, with its mode; folders are left out, which the Debian
-# package lists and the RPM leaves to the system's own packages.  The
-# Debian package's licence is its machine-readable copyright file, and its
-# changelog a file; the RPM's are /usr/share/licenses/tazbel/LICENSE and its
-# %changelog.
-rpm -qp --qf '[%{FILEMODES:perms} %{FILENAMES}\n]' "$package" 2>/dev/null | grep -v '^d' |
-    grep -vx -e '-rw-r--r-- /usr/share/licenses/tazbel/LICENSE' | sort >"$scratch/rpm.list"
-dpkg-deb -c "$scratch"/package/tazbel_"$version"_*.deb | awk '!/^d/ { sub(/^\./, "", $6); print $1, $6 }' |
-    grep -vx -e '-rw-r--r-- /usr/share/doc/tazbel/copyright' -e '-rw-r--r-- /usr/share/doc/tazbel/changelog.gz' |
+# Every file and link, with its mode and, for a link, its target; folders
+# are left out, which the Debian package lists and the RPM leaves to the
+# system's own packages.
+rpm -qp --qf '[%{FILEMODES:perms} %{FILENAMES} %{FILELINKTOS}\n]' "$package" 2>/dev/null | grep -v '^d' |
+    sed 's/ $//' | sort >"$scratch/rpm.list"
+dpkg-deb -c "$scratch"/package/tazbel_"$version"_*.deb |
+    awk '!/^d/ { sub(/^\./, "", $6); if ($7 == "->") print $1, $6, $8; else print $1, $6 }' |
     sort >"$scratch/deb.list"
 cmp -s "$scratch/rpm.list" "$scratch/deb.list" ||
     fail "the RPM and the Debian package differ: $(diff "$scratch/deb.list" "$scratch/rpm.list")"
-[ "$(rpm -qp --qf '[%{FILENAMES}\n]' "$package" 2>/dev/null | grep -c '^/usr/share/licenses/tazbel/LICENSE$')" = 1 ] ||
-    fail "the RPM has no /usr/share/licenses/tazbel/LICENSE"
+[ "$(rpm -qpL "$package" 2>/dev/null)" = /usr/share/doc/tazbel/copyright ] ||
+    fail "the RPM's licence is not the copyright file: $(rpm -qpL "$package")"
 
 # The unpacked program on the unpacked sample.
 root=$scratch/root

@@ -161,10 +161,11 @@ TEST_F(say, says_nothing_where_there_is_nothing_to_pick_from)
 
 TEST_F(say, reports_a_file_it_cannot_use)
 {
-    ASSERT_EQ(mkdir(path("a folder").c_str(), 0755), 0);
-    ASSERT_EQ(mkdir(path("a folder/tazbel.dat").c_str(), 0755), 0);
-    expect(say_with({"a folder"}), "", "tazbel-say: a folder/tazbel.dat: cannot be opened\n", 1,
-        "a folder named tazbel.dat");
+    // A backslash in the name, which some shells' echo would take for an escape.
+    ASSERT_EQ(mkdir(path("a\\new folder").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(path("a\\new folder/tazbel.dat").c_str(), 0755), 0);
+    expect(say_with({"a\\new folder"}), "",
+        "tazbel-say: a\\new folder/tazbel.dat: cannot be opened\n", 1, "a folder named tazbel.dat");
 
     // Reading the process's own memory at offset 0 fails with EIO on Linux.
     if (access("/proc/self/mem", R_OK) != 0)

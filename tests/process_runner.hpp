@@ -20,6 +20,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tazbel::testing {
@@ -53,6 +54,9 @@ struct launch {
     bool ignore_broken_pipe = false; // SIGPIPE ignored, so the write fails
     uid_t user = 0; // run as this user and group when not 0
     gid_t group = 0;
+    const char* program = nullptr; // another program than tazbel: tazbel-say
+    // Variables set for the program, or unset where the value is null.
+    std::vector<std::pair<std::string, const char*>> environment;
 };
 
 // How the system preloads a library into a dynamically linked program,
@@ -243,6 +247,8 @@ protected:
 #else
         const char* program = TAZBEL_BINARY;
 #endif
+        if (how.program)
+            program = how.program;
         time_t started = time(nullptr);
         pid_t child = fork();
         if (child == 0) {
@@ -259,6 +265,9 @@ protected:
                 && (setgroups(0, nullptr) != 0 || setgid(how.group) != 0 || setuid(how.user) != 0))
                 not_started(report[1], "cannot become user " + std::to_string(how.user));
             check_reachable(report[1], program, libraries);
+            for (const auto& [name, value] : how.environment)
+                if (value ? setenv(name.c_str(), value, 1) : unsetenv(name.c_str()))
+                    not_started(report[1], "cannot set " + name);
             if (!preloads.empty()) {
                 if (!emulated) {
                     setenv(preload_variable, preloads.c_str(), 1);

@@ -34,18 +34,8 @@ text_reader::block_result text_reader::next_block()
         size_t stop = filled - start < block_size ? filled : start + block_size;
         next = stop;
 
-        // Drop every CR and stop at a mark, compacting the block in place.
-        size_t kept = start;
         bool marked = false;
-        for (size_t i = start; i < stop; ++i) {
-            unsigned char byte = buffer[i];
-            if (byte == static_cast<unsigned char>(end_of_file_mark)) {
-                marked = true;
-                break;
-            }
-            if (byte != static_cast<unsigned char>(carriage_return))
-                buffer[kept++] = byte;
-        }
+        size_t kept = start + decode_block(buffer + start, stop - start, marked);
         if (kept > start) {
             cursor = start;
             decoded_end = kept;
@@ -91,6 +81,7 @@ read_result text_reader::read_line(char* line, size_t capacity)
             break;
     }
     line[stored] = '\0';
+    line_length = stored;
     return read_result::line;
 }
 

@@ -18,6 +18,25 @@ constexpr char end_of_file_mark = '\x1A';
 
 enum class read_result { line, end, error };
 
+// Decodes a block of DOS text in place: drops every CR and stops at the
+// first mark.  Returns the bytes kept at the start of the block; marked
+// tells whether a mark cut it short.
+inline size_t decode_block(unsigned char* block, size_t size, bool& marked)
+{
+    size_t kept = 0;
+    marked = false;
+    for (size_t i = 0; i < size; ++i) {
+        unsigned char byte = block[i];
+        if (byte == static_cast<unsigned char>(end_of_file_mark)) {
+            marked = true;
+            break;
+        }
+        if (byte != static_cast<unsigned char>(carriage_return))
+            block[kept++] = byte;
+    }
+    return kept;
+}
+
 class text_reader {
 public:
     // Reads the data file through buffer, whose size is a whole number of
@@ -28,6 +47,9 @@ public:
     // including an LF, or capacity - 1 bytes, whichever comes first.  A
     // line cut short by the end of the data is still a line.
     read_result read_line(char* line, size_t capacity);
+
+    // The bytes the last line read holds, NULs included.
+    size_t length() const { return line_length; }
 
 private:
     enum class block_result { bytes, end, error };
@@ -44,6 +66,7 @@ private:
     size_t decoded_end = 0; // end of the decoded block
     bool file_ended = false;
     bool read_failed = false; // reported once the bytes before it are used
+    size_t line_length = 0; // bytes of the last line read
 };
 
 class text_writer {

@@ -12,7 +12,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "chances.hpp"
+#include "ideal_chances.hpp"
 
 namespace {
 

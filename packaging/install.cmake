@@ -116,7 +116,8 @@ current directory: a saying for a login script, a signature or a prompt.
 It reads the file once, in constant memory, as DOS text, and keeps the
 behaviour of the MS-DOS program it began as byte for byte.
 .
-tazbel-chances works out the exact chance of each line of a file.")
+tazbel-chances counts how likely each line of a file is to be printed, over
+all of tazbel's seeds, and checks a data file as tazbel reads it.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TAZBEL_MAINTAINER}")
 if(TAZBEL_HOMEPAGE)
   set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TAZBEL_HOMEPAGE}")

@@ -180,6 +180,31 @@ TEST(kernels, the_best_set_is_one_this_processor_runs)
     EXPECT_EQ(&best_kernel_set(), sets.back());
 }
 
+// The batch summary by its definition, a byte at a time.
+bool summarise_batch_by_definition(const unsigned char* blocks, size_t count, batch_summary& out)
+{
+    size_t size = count * block_size;
+    bool window_has_line_feed = false;
+    out.line_feed_count = 0;
+    for (size_t i = 0; i < size; ++i) {
+        char byte = static_cast<char>(blocks[i]);
+        if (byte >= carriage_return && byte <= end_of_file_mark)
+            return false;
+        if (byte == line_feed) {
+            if (out.line_feed_count++ == 0)
+                out.first_line_feed = i;
+            out.last_line_feed = i;
+            window_has_line_feed = true;
+        }
+        if ((i + 1) % batch_window == 0) {
+            if (!window_has_line_feed)
+                return false;
+            window_has_line_feed = false;
+        }
+    }
+    return true;
+}
+
 // Batches of short lines, and the same batches with one thing that makes
 // them count block by block instead: a CR, a mark, a gap between LFs that
 // leaves a 128-byte window without one.

@@ -130,7 +130,7 @@ public:
     // The next one, or nullptr.
     const char* next()
     {
-        while (++at < count) {
+        while (++at < count && words[at] != nullptr) {
             if (!ended && strcmp(words[at], "--") == 0) {
                 ended = true;
                 continue;
@@ -180,7 +180,7 @@ int read_options(platform& system, int count, char** words, request& r)
         {"--ideal", &request::ideal},
         {"--force", &request::force},
     };
-    for (int i = 1; i < count && strcmp(words[i], "--") != 0; ++i) {
+    for (int i = 1; i < count && words[i] != nullptr && strcmp(words[i], "--") != 0; ++i) {
         if (!is_option(words[i]))
             continue;
         bool known = false;

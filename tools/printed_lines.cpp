@@ -17,9 +17,11 @@ constexpr uint32_t place_mask = (1u << 31) - 1;
 constexpr uint32_t high_half_draw_bits = 0x7FFF;
 
 // Lines up to here are judged on their draws; the later ones are taken by
-// the draws 0 to 31 alone, looked up by place.  Walking one line costs
-// about as much as looking up the places of one draw, and there are about
-// 32767 / walked_lines such draws.
+// the draws 0 to 31 alone, looked up by place.  Walking a line and looking
+// up a draw each go once over 65,536 seeds or places, and past the walk
+// about 32767 / walked_lines draws are left; a lookup reaches memory at
+// random and costs more than a step of the walk, so the two halves even
+// out well above the square root of 32767.
 constexpr uint64_t walked_lines = 1024;
 constexpr uint64_t last_line_below_limit = selection_limit - 1;
 

@@ -59,14 +59,13 @@ void file_candidates::block_watch::look_at(const unsigned char* block, size_t si
         return;
     }
 
-    // The line read's own decoding, on a copy, tells how much of the block
-    // it will deliver.
-    unsigned char decoded[block_size];
-    memcpy(decoded, block, size);
-    bool marked = false;
-    const size_t kept = decode_block(decoded, size, marked);
+    // The line read's own decoding tells how much of the block it will
+    // deliver.
+    size_t kept = 0;
+    decode_block(block, size, [&kept](unsigned char) { ++kept; });
     decoded_text += kept;
     const void* found = memchr(block, end_of_file_mark, size);
+    const bool marked = found != nullptr;
     size_t mark
         = marked ? static_cast<size_t>(static_cast<const unsigned char*>(found) - block) : size;
 

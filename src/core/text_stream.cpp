@@ -34,16 +34,16 @@ text_reader::block_result text_reader::next_block()
         size_t stop = filled - start < block_size ? filled : start + block_size;
         next = stop;
 
-        bool marked = false;
-        size_t kept = start + decode_block(buffer + start, stop - start, marked);
-        if (kept > start) {
+        // The block decoded in place: the text never outruns the bytes.
+        size_t kept = start;
+        block_text text = decode_block(buffer + start, stop - start,
+            [this, &kept](unsigned char byte) { buffer[kept++] = byte; });
+        if (text == block_text::bytes) {
             cursor = start;
             decoded_end = kept;
             return block_result::bytes;
         }
-        // The mark does not stay: the next read takes the next block as
-        // text again, as DOS did.  A block of only CRs is skipped.
-        if (marked)
+        if (text == block_text::end_of_data)
             return block_result::end;
     }
 }

@@ -18,23 +18,38 @@ constexpr char end_of_file_mark = '\x1A';
 
 enum class read_result { line, end, error };
 
-// Decodes a block of DOS text in place: drops every CR and stops at the
-// first mark.  Returns the bytes kept at the start of the block; marked
-// tells whether a mark cut it short.
-inline size_t decode_block(unsigned char* block, size_t size, bool& marked)
+// What one block of DOS text holds for the line read.
+enum class block_text {
+    bytes, // text, handed on
+    nothing, // only CRs, or no byte: the text goes on with the next block
+    end_of_data, // a mark with nothing but CRs before it in its block
+};
+
+// The DOS text of one block: every byte up to the first mark but the CRs
+// is handed to keep, in order.  The mark and the rest of its block are
+// dropped, and not remembered: the next block is text again, as DOS had it.
+//
+// The DOS text rules hold in three places, which must agree: here, with the
+// line read below, whose pieces end at an LF or at capacity - 1 bytes; the
+// counting pass, which decodes through this function but counts most blocks
+// without decoding them (src/counting/counting_pass.hpp says why that is
+// exact; piece_counter.hpp keeps the pieces as the line read ends them);
+// and the tests' reference model (tests/reference_model.hpp), written apart
+// from both on purpose.
+template <class keeper>
+block_text decode_block(const unsigned char* block, size_t size, keeper&& keep)
 {
-    size_t kept = 0;
-    marked = false;
+    bool kept = false;
     for (size_t i = 0; i < size; ++i) {
         unsigned char byte = block[i];
-        if (byte == static_cast<unsigned char>(end_of_file_mark)) {
-            marked = true;
-            break;
+        if (byte == static_cast<unsigned char>(end_of_file_mark))
+            return kept ? block_text::bytes : block_text::end_of_data;
+        if (byte != static_cast<unsigned char>(carriage_return)) {
+            keep(byte);
+            kept = true;
         }
-        if (byte != static_cast<unsigned char>(carriage_return))
-            block[kept++] = byte;
     }
-    return kept;
+    return kept ? block_text::bytes : block_text::nothing;
 }
 
 class text_reader {

@@ -98,8 +98,9 @@ set(TAZBEL_PACKAGE_DESCRIPTION "tazbel prints one line picked at random from the
 current directory: a saying for a login script, a signature or a prompt.
 It reads the file once, in constant memory, as DOS text, and keeps the
 behaviour of the MS-DOS program it began as byte for byte.
-
-tazbel-chances works out the exact chance of each line of a file.")
+ 
+tazbel-chances counts how likely each line of a file is to be printed, over
+all of tazbel's seeds, and checks a data file as tazbel reads it.")
 # Debian's paragraphs are parted by a lone full stop.
 string(REPLACE "\n\n" "\n.\n" CPACK_DEBIAN_PACKAGE_DESCRIPTION "${TAZBEL_PACKAGE_DESCRIPTION}")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TAZBEL_MAINTAINER}")

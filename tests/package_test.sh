@@ -125,7 +125,7 @@ status=$?
 line=$(tr -d '\r' <"$scratch/run/output")
 printf '%s\r\n' "$line" | cmp -s - "$scratch/run/output" || fail "not a CR LF line: $line"
 tr -d '\r' <"$sample" | grep -qxF "$line" || fail "not a line of the sample: $line"
-"$root/usr/bin/tazbel-chances" 10 | grep -q '^ *10  *0\.5000 ' || fail "the installed tazbel-chances"
+"$root/usr/bin/tazbel-chances" 10 | grep -q '^ *10  *0\.4999 ' || fail "the installed tazbel-chances"
 echo "tazbel $version installed from $(basename "$package") printed: $line"
 
 if command -v lintian >/dev/null; then

@@ -22,7 +22,7 @@ private:
     bool write_all(int descriptor, const char* bytes, size_t count);
 
     int data = -1;
-    int failure = 0; // errno of the last failed read or write
+    int failure = 0; // errno of the last failed open, read or write
 };
 
 } // namespace tazbel

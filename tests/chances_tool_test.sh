@@ -3,22 +3,22 @@
 # tazbel-chances as a command: its arguments, its errors and their
 # statuses, writes that fail, stall or are interrupted, a data file checked
 # through the system's own files, and columns that stay put.
-# Usage: chances_tool_test.sh tazbel-chances libwrite_faults.so
+# Usage: chances_tool_test.sh tazbel-chances libinject_faults.so
 tool=$1
 faults=$2
 # A cross build runs the tool under $TAZBEL_EMULATOR (words split on purpose),
 # which is told to preload the library into the program, not into itself.
 # shellcheck disable=SC2086
 chances() { ${TAZBEL_EMULATOR:-} "$tool" "$@"; }
-with_fault() { # fault arguments...
+with_fault() { # faults arguments..., the faults as inject_faults.c reads them
     fault=$1
     shift
     # timeout ends a run that spins; it is not given the library itself.
     if [ -n "${TAZBEL_EMULATOR:-}" ]; then
         # shellcheck disable=SC2086
-        TAZBEL_WRITE_FAULT=$fault timeout 60 $TAZBEL_EMULATOR -E LD_PRELOAD="$faults" "$tool" "$@"
+        TAZBEL_TEST_FAULTS=$fault timeout 60 $TAZBEL_EMULATOR -E LD_PRELOAD="$faults" "$tool" "$@"
     else
-        TAZBEL_WRITE_FAULT=$fault timeout 60 env LD_PRELOAD="$faults" "$tool" "$@"
+        TAZBEL_TEST_FAULTS=$fault timeout 60 env LD_PRELOAD="$faults" "$tool" "$@"
     fi
 }
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tazbel-chances-XXXXXX") || exit 1
@@ -93,7 +93,7 @@ for arguments in "" --help "-e 5" "--ideal 7" "-f $scratch/seven"; do
     [ $code -eq 1 ] || fail "$arguments >&-: status $code, not 1"
     grep -q '^tazbel-chances: write error: ' "$scratch/errors" || fail "$arguments >&-: $(cat "$scratch/errors")"
     # shellcheck disable=SC2086
-    with_fault nothing $arguments >"$scratch/out" 2>"$scratch/errors"
+    with_fault "write 1 zero" $arguments >"$scratch/out" 2>"$scratch/errors"
     code=$?
     [ $code -eq 1 ] || fail "$arguments, writes of nothing: status $code, not 1"
     grep -qx 'tazbel-chances: write error: No space left on device' "$scratch/errors" ||
@@ -101,7 +101,7 @@ for arguments in "" --help "-e 5" "--ideal 7" "-f $scratch/seven"; do
     # shellcheck disable=SC2086
     chances $arguments >"$scratch/whole"
     # shellcheck disable=SC2086
-    with_fault interrupted $arguments >"$scratch/out" 2>"$scratch/errors" ||
+    with_fault "write 1 EINTR every 2" $arguments >"$scratch/out" 2>"$scratch/errors" ||
         fail "$arguments, interrupted writes: status $?: $(cat "$scratch/errors")"
     cmp -s "$scratch/out" "$scratch/whole" || fail "$arguments, interrupted writes: not the whole output"
 done

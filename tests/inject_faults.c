@@ -9,6 +9,9 @@
  *     write 1 zero      returns 0, having written nothing
  *     write 3 short 2   moves at most 2 bytes
  *
+ * and, after any of them, "every n": that call and every n-th one after it
+ * ("write 1 EINTR every 2": the first, third, fifth... write).
+ *
  * Any program may take it.  Only the calls the program makes by name are
  * counted: the C library's stdio calls the system by ways of its own.  A
  * fault whose call never came is reported on the error stream as the
@@ -44,6 +47,7 @@ struct fault {
     unsigned long number;
     int error; /* fail with this error; 0: move at most `most` bytes */
     size_t most;
+    unsigned long period; /* again every period calls; 0: once */
     int happened;
     char text[64]; /* as listed, for the report */
 };
@@ -76,6 +80,17 @@ static void say(const char* first, const char* second)
             STDERR_FILENO, line, (size_t)length < sizeof line ? (size_t)length : sizeof line - 1);
 }
 
+/* The rest of a fault after its effect: nothing, or "every n". */
+static int read_period(const char* rest, struct fault* fault)
+{
+    int tail = 0;
+    fault->period = 0;
+    if (*rest == '\0')
+        return 1;
+    return sscanf(rest, "every %lu %n", &fault->period, &tail) == 1 && fault->period > 0
+        && rest[tail] == '\0';
+}
+
 static int read_fault(char* text, struct fault* fault)
 {
     char call[16], effect[16];
@@ -93,16 +108,16 @@ static int read_fault(char* text, struct fault* fault)
     fault->error = 0;
     if (strcmp(effect, "zero") == 0) {
         fault->most = 0;
-        return *rest == '\0';
+        return read_period(rest, fault);
     }
     if (strcmp(effect, "short") == 0) {
         int tail = 0;
-        return sscanf(rest, "%zu %n", &fault->most, &tail) == 1 && rest[tail] == '\0';
+        return sscanf(rest, "%zu %n", &fault->most, &tail) == 1 && read_period(rest + tail, fault);
     }
     for (size_t i = 0; i < sizeof error_names / sizeof error_names[0]; ++i)
         if (strcmp(effect, error_names[i].name) == 0) {
             fault->error = error_names[i].number;
-            return *rest == '\0';
+            return read_period(rest, fault);
         }
     return 0;
 }
@@ -145,7 +160,9 @@ static int before_call(enum call call, size_t* count, ssize_t* answer)
     unsigned long number = ++calls_made[call];
     for (size_t i = 0; i < fault_count; ++i) {
         struct fault* fault = &faults[i];
-        if (fault->call != call || fault->number != number)
+        if (fault->call != call || number < fault->number
+            || (fault->period == 0 ? number != fault->number
+                                   : (number - fault->number) % fault->period != 0))
             continue;
         fault->happened = 1;
         if (fault->error != 0) {

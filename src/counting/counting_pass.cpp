@@ -165,14 +165,30 @@ void count_plain_blocks(
             decode(counter, bytes, block_size);
 }
 
-// A batch of short lines; false when one of its pieces may be taken.
-bool count_batch_of_short_lines(piece_counter& counter, const batch_summary& batch, size_t count)
+size_t count_returns(const unsigned char* bytes, size_t size)
 {
+    size_t returns = 0;
+    for (size_t i = 0; i < size; ++i)
+        returns += size_t{bytes[i] == static_cast<unsigned char>(carriage_return)};
+    return returns;
+}
+
+// A batch of short lines; false when one of its pieces may be taken.  The
+// CRs between its first and last LF shorten pieces that end at an LF all
+// the same: only those before the first and after the last count, and they
+// stand in its first and last window.
+bool count_batch_of_short_lines(
+    piece_counter& counter, const unsigned char* blocks, const batch_summary& batch, size_t count)
+{
+    size_t first_length = batch.first_line_feed - count_returns(blocks, batch.first_line_feed);
+    size_t after_last = batch.last_line_feed + 1;
+    size_t left = count * block_size - after_last
+        - count_returns(blocks + after_last, count * block_size - after_last);
     uint64_t ended = batch.line_feed_count;
-    split_into_pieces(counter.in_progress() + batch.first_line_feed, ended);
+    split_into_pieces(counter.in_progress() + first_length, ended);
     if (!counter.none_taken_among(ended))
         return false;
-    counter.skip(ended, count * block_size - 1 - batch.last_line_feed);
+    counter.skip(ended, left);
     return true;
 }
 
@@ -195,7 +211,7 @@ read_result choose_by_counting(const kernel_set& kernels, platform& system, uint
             const unsigned char* blocks = buffer + first * block_size;
             batch_summary batch;
             if (kernels.summarise_batch != nullptr && kernels.summarise_batch(blocks, count, batch)
-                && count_batch_of_short_lines(counter, batch, count))
+                && count_batch_of_short_lines(counter, blocks, batch, count))
                 continue;
             size_t summarised = kernels.summarise(blocks, count, summaries);
             size_t counted = 0; // blocks of this batch

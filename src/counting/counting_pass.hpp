@@ -19,8 +19,8 @@
 //   in chunks 1 to 6, whether it holds CRs or a mark, and the CR mask of its
 //   last chunk (kernels.hpp);
 // - batch: up to 32 blocks summarised together; a batch of short lines has
-//   no byte from CR to the mark and an LF in every 128 bytes, and is
-//   counted as one.
+//   no mark, nor any byte between CR and the mark, and an LF in every 128
+//   bytes, and is counted as one.
 //
 // Why counting from a summary gives exactly the pieces the line read would
 // deliver.  The line read ends a piece at an LF, or when it holds 499 bytes,
@@ -36,6 +36,11 @@
 //   than 499 bytes apart, or when an LF stands in chunks 1 to 6: every gap
 //   then ends or starts within bytes 64 to 447, so none exceeds 447 bytes;
 // - the bytes after the last LF are the next piece in progress.
+// A batch of short lines is counted the same way, as one block: no two of
+// its LFs stand 256 bytes apart, so every LF after its first ends exactly
+// one piece; the first ends the piece in progress after stored + first
+// bytes less the CRs before it, and the bytes after the last LF, less their
+// CRs, fewer than 128, are the next piece in progress.
 // CRs only shorten lengths, so raw lengths are bounds: a block with CRs is
 // counted from its summary only when the raw first length stays below the
 // limit and its last LF stands in the last chunk, whose CR mask then gives

@@ -96,6 +96,16 @@ void count_from_masks(
     left = split_into_pieces(carried + length_between(start, block_size), ended);
 }
 
+// The same from masks scanned here: few blocks need them, and the masks'
+// room on the stack, with its guard, stays off the way of the others.
+[[gnu::noinline]] void count_from_scan(const piece_counter& counter, block_scanner scan,
+    const unsigned char* bytes, uint64_t& ended, size_t& left)
+{
+    block_masks masks;
+    scan(bytes, 1, &masks);
+    count_from_masks(counter, masks, ended, left);
+}
+
 // Counts a whole block without a mark when none of its pieces is taken;
 // false when one may be.
 bool count_without_copying(piece_counter& counter, block_scanner scan, const unsigned char* bytes,
@@ -103,11 +113,8 @@ bool count_without_copying(piece_counter& counter, block_scanner scan, const uns
 {
     uint64_t ended;
     size_t left;
-    if (!count_from_summary(counter, summary, ended, left)) {
-        block_masks masks;
-        scan(bytes, 1, &masks);
-        count_from_masks(counter, masks, ended, left);
-    }
+    if (!count_from_summary(counter, summary, ended, left))
+        count_from_scan(counter, scan, bytes, ended, left);
     if (!counter.none_taken_among(ended))
         return false;
     counter.skip(ended, left);
@@ -142,10 +149,21 @@ bool count_block(piece_counter& counter, block_scanner scan, const unsigned char
     return decode(counter, bytes, size);
 }
 
+// A run of plain blocks where the piece taken next starts, block by block;
+// few runs hold it, and it stays off the way of the others.
+[[gnu::noinline]] void copy_from_plain_blocks(
+    piece_counter& counter, block_scanner scan, const unsigned char* bytes, size_t count)
+{
+    constexpr block_summary plain = {};
+    for (size_t b = 0; b < count; ++b, bytes += block_size)
+        if (!count_without_copying(counter, scan, bytes, plain))
+            decode(counter, bytes, block_size);
+}
+
 // A run of plain blocks.  Each is one whole piece and 13 bytes over; the
 // bytes over of a batch's plain blocks make at most a piece more, so no
 // division waits on the piece before.
-void count_plain_blocks(
+inline void count_plain_blocks(
     piece_counter& counter, block_scanner scan, const unsigned char* bytes, size_t count)
 {
     constexpr size_t pieces_per_block = block_size / piece_limit;
@@ -154,15 +172,10 @@ void count_plain_blocks(
         return;
     uint64_t ended = count * pieces_per_block;
     size_t left = split_into_pieces(counter.in_progress() + count * bytes_over, ended);
-    if (counter.none_taken_among(ended)) {
+    if (counter.none_taken_among(ended))
         counter.skip(ended, left);
-        return;
-    }
-    // The piece taken next starts among them.
-    constexpr block_summary plain = {};
-    for (size_t b = 0; b < count; ++b, bytes += block_size)
-        if (!count_without_copying(counter, scan, bytes, plain))
-            decode(counter, bytes, block_size);
+    else
+        copy_from_plain_blocks(counter, scan, bytes, count);
 }
 
 size_t count_returns(const unsigned char* bytes, size_t size)

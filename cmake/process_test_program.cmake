@@ -9,13 +9,14 @@ set(TAZBEL_TEST_BUILD "" CACHE PATH
     "Run the process tests on the programs of this other, built, build folder")
 if(TAZBEL_TEST_BUILD)
   set(other ${TAZBEL_TEST_BUILD})
-  foreach(file tazbel tests/error_text tests/libfixed_seed.so)
+  foreach(file tazbel tazbel-say tests/error_text tests/libfixed_seed.so)
     if(NOT EXISTS ${other}/${file})
       message(FATAL_ERROR "TAZBEL_TEST_BUILD: no ${other}/${file}: build tazbel, error_text and fixed_seed there first")
     endif()
   endforeach()
   set(process_test_definitions
     TAZBEL_BINARY="${other}/tazbel"
+    TAZBEL_SAY="${other}/tazbel-say"
     TAZBEL_FIXED_SEED="${other}/tests/libfixed_seed.so"
     TAZBEL_ERROR_TEXT="${other}/tests/error_text")
   # A static program takes no preloaded library: its shared twin, if built.
@@ -27,6 +28,7 @@ if(TAZBEL_TEST_BUILD)
 else()
   set(process_test_definitions
     TAZBEL_BINARY="$<TARGET_FILE:tazbel>"
+    TAZBEL_SAY="$<TARGET_FILE_DIR:tazbel>/tazbel-say"
     TAZBEL_FIXED_SEED="$<TARGET_FILE:fixed_seed>"
     TAZBEL_ERROR_TEXT="$<TARGET_FILE:error_text>")
   if(TAZBEL_STATIC)

@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
-# Installing and packaging: the programs, their manual pages (compressed, as
-# Debian's policy asks), the licence in Debian's machine-readable form, the
-# changelog and the sample; and the Debian package that cpack makes of them.
+# Installing and packaging: the programs and tazbel-say, their manual pages
+# (compressed, as Debian's policy asks), the sample, the licence in Debian's
+# machine-readable form and the changelog; and the Debian package that cpack
+# makes of them.
 include(GNUInstallDirs)
 
 # Dates inside the package and its changelog come from SOURCE_DATE_EPOCH, so
@@ -26,26 +27,39 @@ else()
 endif()
 
 find_program(TAZBEL_GZIP gzip)
-# compressed(file): file.gz beside file, with no name or date inside.
-function(compressed file)
-  execute_process(COMMAND ${TAZBEL_GZIP} -9n -c ${file} OUTPUT_FILE ${file}.gz
-                  RESULT_VARIABLE status)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "gzip ${file} failed: ${status}")
-  endif()
-endfunction()
+# The sample where programs may rely on it: a system may be installed
+# without /usr/share/doc (Debian Policy 12.3).
+set(TAZBEL_SAMPLE_DIR ${CMAKE_INSTALL_DATADIR}/tazbel)
+set(TAZBEL_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+include(packaging/installed_paths.cmake)
 
-# The manual pages get their version from project(), like the programs'.
-foreach(page tazbel tazbel-chances)
-  configure_file(man/${page}.1.in man/${page}.1 @ONLY)
-  set(manual_page ${PROJECT_BINARY_DIR}/man/${page}.1)
-  if(TAZBEL_GZIP)
-    compressed(${manual_page})
-    set(manual_page ${manual_page}.gz)
-  endif()
-  install(FILES ${manual_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The build's copies: the manual pages for the configured prefix (man -l
+# build/man/tazbel.1), and tazbel-say beside the tazbel it runs, for the tests.
+manual_pages(${CMAKE_INSTALL_PREFIX} ${PROJECT_BINARY_DIR}/man)
+say_script([[$<TARGET_FILE:tazbel>]] ${PROJECT_BINARY_DIR}/CMakeFiles/tazbel-say)
+file(GENERATE OUTPUT $<TARGET_FILE_DIR:tazbel>/tazbel-say
+     INPUT ${PROJECT_BINARY_DIR}/CMakeFiles/tazbel-say USE_SOURCE_PERMISSIONS)
+
+# The installed copies, made as they are installed, for the prefix then given.
+set(installed ${PROJECT_BINARY_DIR}/installed)
+install(CODE "
+  set(TAZBEL_SOURCE_DIR [[${PROJECT_SOURCE_DIR}]])
+  set(PROJECT_VERSION [[${PROJECT_VERSION}]])
+  set(TAZBEL_GZIP [[${TAZBEL_GZIP}]])
+  set(TAZBEL_SAMPLE_DIR [[${TAZBEL_SAMPLE_DIR}]])
+  set(CMAKE_INSTALL_BINDIR [[${CMAKE_INSTALL_BINDIR}]])
+  set(CMAKE_INSTALL_DOCDIR [[${CMAKE_INSTALL_DOCDIR}]])
+  include([[${PROJECT_SOURCE_DIR}/packaging/installed_paths.cmake]])
+  installed_copies(\"\${CMAKE_INSTALL_PREFIX}\" [[${installed}]])")
+if(TAZBEL_GZIP)
+  set(compressed_suffix .gz)
+endif()
+foreach(page ${TAZBEL_MANUAL_PAGES})
+  install(FILES ${installed}/${page}.1${compressed_suffix} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
 install(TARGETS tazbel tazbel-chances RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(PROGRAMS ${installed}/tazbel-say DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES examples/tazbel.dat DESTINATION ${TAZBEL_SAMPLE_DIR})
 # A stripped install (cmake --install --strip, and the package) also drops
 # the compilers' names that the C library's start files bring in .comment,
 # as Debian's own packaging does.
@@ -63,8 +77,8 @@ if(CMAKE_STRIP)
     endif()")
 endif()
 
-# /usr/share/doc/tazbel: the licence as a machine-readable copyright file,
-# the changelog, and the sample data file.
+# /usr/share/doc/tazbel: the licence as a machine-readable copyright file
+# and the changelog.
 file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence_text)
 string(REGEX REPLACE "\n+$" "" licence_text "${licence_text}")
 string(REGEX REPLACE "^MIT License\n\n" "" licence_text "${licence_text}")
@@ -94,7 +108,6 @@ if(TAZBEL_GZIP)
   set(changelog ${changelog}.gz)
 endif()
 install(FILES ${PROJECT_BINARY_DIR}/doc/copyright ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES examples/tazbel.dat DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 # The Debian package.  Its maintainer and home page are the packager's to
 # give: no made-up default.  Without a maintainer cpack refuses to build it;

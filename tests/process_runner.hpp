@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tazbel::testing {
@@ -45,6 +46,9 @@ struct launch {
     bool ignore_broken_pipe = false; // SIGPIPE ignored, so the write fails
     uid_t user = 0; // run as this user and group when not 0
     gid_t group = 0;
+    const char* program = nullptr; // another program than tazbel: tazbel-say
+    // Variables set for the program, or unset where the value is null.
+    std::vector<std::pair<std::string, const char*>> environment;
 };
 
 // How the system preloads a library into a dynamically linked program,
@@ -193,6 +197,8 @@ protected:
 #else
         const char* program = TAZBEL_BINARY;
 #endif
+        if (how.program)
+            program = how.program;
         time_t started = time(nullptr);
         pid_t child = fork();
         if (child == 0) {
@@ -207,6 +213,9 @@ protected:
             if (how.user != 0
                 && (setgroups(0, nullptr) != 0 || setgid(how.group) != 0 || setuid(how.user) != 0))
                 _exit(124);
+            for (const auto& [name, value] : how.environment)
+                if (value ? setenv(name.c_str(), value, 1) : unsetenv(name.c_str()))
+                    _exit(125);
             if (how.seed >= 0) {
                 if (!emulated) {
                     setenv(preload_variable, TAZBEL_FIXED_SEED, 1);

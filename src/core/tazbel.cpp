@@ -13,12 +13,10 @@
 #error "TAZBEL_VERSION must name the program's version"
 #endif
 
-// Reads of 1 MiB: the kernel fills a buffer at least the size of a core's
-// second-level cache faster than a smaller one, and a program linked with
-// the shared C library still stays within 2.5 MiB of memory.  The DOS
-// program reads one block at a time, as the DOS C library did.
+// The blocks read at a time: the build's choice (CMakeLists.txt tells why;
+// the DOS program reads one, as the DOS C library did).
 #ifndef TAZBEL_READ_BLOCKS
-#define TAZBEL_READ_BLOCKS 2048
+#error "TAZBEL_READ_BLOCKS must give the blocks read at a time"
 #endif
 
 namespace tazbel {

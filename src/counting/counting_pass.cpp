@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "counting_pass.hpp"
 
+#include "block_counts.hpp"
 #include "core/block_reader.hpp"
 #include "core/selection_pass.hpp"
 #include "piece_counter.hpp"
@@ -11,90 +12,6 @@ namespace {
 
 static_assert(piece_limit >= 2 * batch_window,
     "a batch of short lines must hold no piece but its first that reaches the limit");
-static_assert(piece_limit >= block_size - chunk_size,
-    "an LF in chunks 1 to 6 must leave no gap that reaches the limit");
-
-unsigned count_bits(uint64_t bits)
-{
-    // Few bits are set where this is used; it needs no popcount instruction.
-    unsigned count = 0;
-    for (; bits != 0; bits &= bits - 1)
-        ++count;
-    return count;
-}
-
-// The set bits of masks at bit positions [from, to).
-unsigned count_bits_between(const uint64_t* masks, size_t from, size_t to)
-{
-    unsigned count = 0;
-    for (size_t position = from; position < to;) {
-        size_t chunk = position / chunk_size;
-        size_t end = to < (chunk + 1) * chunk_size ? to : (chunk + 1) * chunk_size;
-        uint64_t bits = masks[chunk] >> (position % chunk_size);
-        if (end - position < chunk_size)
-            bits &= (uint64_t{1} << (end - position)) - 1;
-        count += count_bits(bits);
-        position = end;
-    }
-    return count;
-}
-
-// The pieces a block without a mark ends, and the bytes it leaves in
-// progress, from its summary alone; false when the summary cannot tell
-// (see counting_pass.hpp).
-bool count_from_summary(
-    const piece_counter& counter, const block_summary& summary, uint64_t& ended, size_t& left)
-{
-    size_t stored = counter.in_progress();
-    ended = 0;
-    if (summary.line_feed_count == 0) {
-        if (summary.has_carriage_return)
-            return false;
-        left = split_into_pieces(stored + block_size, ended);
-        return true;
-    }
-    size_t first = chunk_size * summary.first_line_feed_chunk
-        + static_cast<size_t>(__builtin_ctzll(summary.first_line_feeds));
-    size_t last = chunk_size * summary.last_line_feed_chunk + chunk_size - 1
-        - static_cast<size_t>(__builtin_clzll(summary.last_line_feeds));
-    if (summary.has_carriage_return) {
-        if (stored + first >= piece_limit || last < block_size - chunk_size)
-            return false;
-    } else
-        split_into_pieces(stored + first, ended);
-    if (last - first > piece_limit && !summary.middle_has_line_feed)
-        return false;
-    ended += summary.line_feed_count;
-    left = block_size - 1 - last;
-    if (summary.has_carriage_return)
-        left
-            -= count_bits(summary.last_carriage_returns >> (last - (block_size - chunk_size)) >> 1);
-    left = split_into_pieces(left, ended);
-    return true;
-}
-
-// The same from the block's full masks, LF by LF: any block without a mark.
-void count_from_masks(
-    const piece_counter& counter, const block_masks& masks, uint64_t& ended, size_t& left)
-{
-    auto length_between = [&masks](size_t from, size_t to) {
-        if (!masks.has_carriage_return)
-            return to - from;
-        return to - from - count_bits_between(masks.carriage_returns, from, to);
-    };
-    ended = 0;
-    size_t carried = counter.in_progress();
-    size_t start = 0;
-    for (size_t c = 0; c < chunks_per_block; ++c)
-        for (uint64_t bits = masks.line_feeds[c]; bits != 0; bits &= bits - 1) {
-            size_t end = chunk_size * c + static_cast<size_t>(__builtin_ctzll(bits));
-            split_into_pieces(carried + length_between(start, end), ended);
-            ++ended;
-            carried = 0;
-            start = end + 1;
-        }
-    left = split_into_pieces(carried + length_between(start, block_size), ended);
-}
 
 // The same from masks scanned here: few blocks need them, and the masks'
 // room on the stack, with its guard, stays off the way of the others.
@@ -118,23 +35,6 @@ bool count_without_copying(piece_counter& counter, block_scanner scan, const uns
     if (!counter.none_taken_among(ended))
         return false;
     counter.skip(ended, left);
-    return true;
-}
-
-// The exact decoding, byte by byte: CRs dropped, the text cut at a mark.
-// False when the block ends the data.
-bool decode(piece_counter& counter, const unsigned char* bytes, size_t size)
-{
-    bool kept = false;
-    for (size_t i = 0; i < size; ++i) {
-        char byte = static_cast<char>(bytes[i]);
-        if (byte == end_of_file_mark)
-            return kept || counter.end_of_data();
-        if (byte != carriage_return) {
-            kept = true;
-            counter.add(byte);
-        }
-    }
     return true;
 }
 

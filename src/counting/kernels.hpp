@@ -123,20 +123,17 @@ const kernel_set& best_kernel_set();
 constexpr size_t most_kernel_sets = 4;
 size_t runnable_kernel_sets(const kernel_set* (&sets)[most_kernel_sets]);
 
-// A block's summary from its full masks, by the definition; the
-// summarisers made from masks, and the tests, use them.
-bool needs_summary(const block_masks& masks);
-block_summary summary_of(const block_masks& masks);
-
-// Whether a summary made without the full masks tells more than a plain
-// block would: the summarisers leave out those that do not.
-inline bool needs_summary(const block_summary& summary)
+// Whether a block, from its full masks or its summary, tells more than a
+// plain block would: the summarisers leave out those that do not.  Static,
+// so that each kernel file has its own copy, compiled for its own set.
+template <class block> static bool needs_summary(const block& masks_or_summary)
 {
-    return summary.line_feed_count > 0 || summary.has_carriage_return || summary.has_mark;
+    return masks_or_summary.line_feed_count > 0 || masks_or_summary.has_carriage_return
+        || masks_or_summary.has_mark;
 }
 
-// The batch summary by its definition, a byte at a time, for the tests.
-bool summarise_batch_by_definition(const unsigned char* blocks, size_t count, batch_summary& out);
+// A block's summary from its full masks, for the summarisers made from masks.
+block_summary summary_of(const block_masks& masks);
 
 // A summariser from a scanner's full masks, for kernel sets that have no
 // summariser of their own.

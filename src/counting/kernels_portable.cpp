@@ -267,11 +267,6 @@ bool summarise_batch_in_words(const unsigned char* blocks, size_t count, batch_s
 
 } // namespace
 
-bool needs_summary(const block_masks& masks)
-{
-    return masks.line_feed_count > 0 || masks.has_carriage_return || masks.has_mark;
-}
-
 block_summary summary_of(const block_masks& masks)
 {
     block_summary summary = {};
@@ -295,30 +290,6 @@ block_summary summary_of(const block_masks& masks)
         summary.last_carriage_returns = masks.carriage_returns[chunks_per_block - 1];
     summary.has_mark = masks.has_mark;
     return summary;
-}
-
-bool summarise_batch_by_definition(const unsigned char* blocks, size_t count, batch_summary& out)
-{
-    size_t size = count * block_size;
-    bool window_has_line_feed = false;
-    out.line_feed_count = 0;
-    for (size_t i = 0; i < size; ++i) {
-        unsigned char byte = blocks[i];
-        if (byte >= lowest_batch_breaker && byte <= end_of_file_mark)
-            return false;
-        if (byte == line_feed) {
-            if (out.line_feed_count++ == 0)
-                out.first_line_feed = i;
-            out.last_line_feed = i;
-            window_has_line_feed = true;
-        }
-        if ((i + 1) % batch_window == 0) {
-            if (!window_has_line_feed)
-                return false;
-            window_has_line_feed = false;
-        }
-    }
-    return true;
 }
 
 const kernel_set portable_kernels = {"portable", scan_blocks_in_words, summarise_blocks_in_words,

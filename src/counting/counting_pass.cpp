@@ -13,8 +13,9 @@ namespace {
 static_assert(piece_limit >= 2 * batch_window,
     "a batch of short lines must hold no piece but its first that reaches the limit");
 
-// The same from masks scanned here: few blocks need them, and the masks'
-// room on the stack, with its guard, stays off the way of the others.
+// A block counted from its full masks, scanned here: few blocks need them,
+// and the masks' room on the stack, with its guard, stays off the way of
+// the others.
 [[gnu::noinline]] void count_from_scan(const piece_counter& counter, block_scanner scan,
     const unsigned char* bytes, uint64_t& ended, size_t& left)
 {

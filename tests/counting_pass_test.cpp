@@ -163,13 +163,20 @@ TEST(choose_by_counting, chooses_as_reading_every_line_does)
             }()},
         // Batches of short CR LF lines (32 blocks, the second starting at
         // 16384) whose CRs before the first LF, or after the last, keep a
-        // piece below the limit: 480 bytes in progress and 15 before the
-        // first LF, or 2 after the last LF and 496 in the next block.
+        // piece below the limit: 480 bytes in progress and 15 or 9 before
+        // the first LF (499 with the CRs), or 2 after the last LF and 496 in
+        // the next block.
         {"CRs before the first LF of a batch of DOS lines",
             [&] {
                 std::string text = numbered(1, 1200);
                 text += repeat('+', batch_bytes - 481 - text.size()) + "\n" + repeat('a', 480);
                 return text + repeat('b', 15) + repeat('\r', 10) + "\n" + numbered(1, 3000, "\r\n");
+            }()},
+        {"CRs before the first LF of a batch make a piece of 499 bytes less",
+            [&] {
+                std::string text = numbered(1, 1200);
+                text += repeat('+', batch_bytes - 481 - text.size()) + "\n" + repeat('a', 480);
+                return text + repeat('b', 9) + repeat('\r', 10) + "\n" + numbered(1, 3000, "\r\n");
             }()},
         {"CRs after the last LF of a batch of DOS lines",
             [&] {

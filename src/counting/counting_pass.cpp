@@ -90,11 +90,14 @@ size_t count_returns(const unsigned char* bytes, size_t size)
 // A batch of short lines; false when one of its pieces may be taken.  The
 // CRs between its first and last LF shorten pieces that end at an LF all
 // the same: only those before the first and after the last count, and they
-// stand in its first and last window.
+// stand in its first and last window.  Those before the first count only
+// where the piece in progress could reach the limit without them.
 bool count_batch_of_short_lines(
     piece_counter& counter, const unsigned char* blocks, const batch_summary& batch, size_t count)
 {
-    size_t first_length = batch.first_line_feed - count_returns(blocks, batch.first_line_feed);
+    size_t first_length = batch.first_line_feed;
+    if (counter.in_progress() + first_length >= piece_limit)
+        first_length -= count_returns(blocks, first_length);
     size_t after_last = batch.last_line_feed + 1;
     size_t left = count * block_size - after_last
         - count_returns(blocks + after_last, count * block_size - after_last);

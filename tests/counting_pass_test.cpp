@@ -11,6 +11,7 @@
 
 #include "every_kernel_set.hpp"
 #include "pass_runs.hpp"
+#include "test_blocks.hpp"
 #include "test_text.hpp"
 
 using namespace tazbel;
@@ -120,6 +121,8 @@ TEST(choose_by_counting, chooses_as_reading_every_line_does)
         {"498, 499, 500 and 998 bytes and LF",
             lines + repeat('a', 498) + "\n" + repeat('b', 499) + "\n" + repeat('c', 500) + "\n"
                 + repeat('d', 998) + "\n" + lines},
+        {"lines of one, two and three pieces and a byte either side, from block borders",
+            long_lines_file()},
         {"a 499-byte piece ends a block",
             padded_to(lines, 13) + repeat('e', 499 + 498) + "\n" + lines},
         {"499-byte pieces end blocks, with CRs",
@@ -216,6 +219,12 @@ TEST(choose_by_counting, chooses_as_reading_every_line_does)
     };
     for (const auto& c : cases)
         expect_same_choice(c.name, c.data, some_seeds(40));
+}
+
+TEST(choose_by_counting, counts_every_block_shape_at_the_boundaries)
+{
+    for (const block_shape& shape : boundary_shapes())
+        expect_same_choice(shape.name, shape_file(shape), some_seeds(10));
 }
 
 TEST(choose_by_counting, reports_a_read_error_where_reading_does)

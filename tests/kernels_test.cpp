@@ -9,30 +9,12 @@
 #include <vector>
 
 #include "every_kernel_set.hpp"
+#include "test_blocks.hpp"
 
 using namespace tazbel;
+using namespace tazbel::testing;
 
 namespace {
-
-// The masks of one block, straight from their definition.
-block_masks expected_masks(const unsigned char* block)
-{
-    block_masks masks = {};
-    for (size_t i = 0; i < block_size; ++i) {
-        uint64_t bit = uint64_t{1} << (i % 64);
-        if (block[i] == '\n') {
-            masks.line_feeds[i / 64] |= bit;
-            ++masks.line_feed_count;
-        }
-        if (block[i] == '\r') {
-            masks.carriage_returns[i / 64] |= bit;
-            masks.has_carriage_return = true;
-        }
-        if (block[i] == 0x1A)
-            masks.has_mark = true;
-    }
-    return masks;
-}
 
 std::vector<std::string> test_blocks()
 {
@@ -82,6 +64,8 @@ std::vector<std::string> test_blocks()
                 block[at + 1] = second;
                 blocks.push_back(block);
             }
+    for (const block_shape& shape : boundary_shapes())
+        blocks.push_back(shape.bytes);
     std::mt19937 random(20261220);
     const char alphabet[] = {'a', 'z', '\n', '\r', '\x1A', '\0', '\xFF', '\x0B', '\x8A', '\x9A'};
     for (int i = 0; i < 200; ++i) {
@@ -105,7 +89,7 @@ void expect_scanner_agrees(block_scanner scan, const char* name)
     std::vector<block_masks> masks(blocks.size());
     scan(bytes, blocks.size(), masks.data());
     for (size_t b = 0; b < blocks.size(); ++b) {
-        block_masks expected = expected_masks(bytes + b * block_size);
+        block_masks expected = masks_by_definition(bytes + b * block_size);
         ASSERT_EQ(masks[b].has_carriage_return, expected.has_carriage_return)
             << name << " block " << b;
         for (size_t w = 0; w < chunks_per_block; ++w) {
@@ -144,11 +128,12 @@ void expect_summariser_agrees(block_summariser summarise, const char* name)
             size_t summarised = summarise(bytes + first * block_size, blocks, summaries.data());
             size_t next = 0; // the summary due for the next block that needs one
             for (size_t b = 0; b < blocks; ++b) {
-                block_masks masks = expected_masks(bytes + (first + b) * block_size);
-                if (!needs_summary(masks))
+                block_summary expected = summary_by_definition(bytes + (first + b) * block_size);
+                // Plain blocks are left out.
+                if (expected.line_feed_count == 0 && !expected.has_carriage_return
+                    && !expected.has_mark)
                     continue;
                 ASSERT_LT(next, summarised) << name << " block " << first + b;
-                block_summary expected = summary_of(masks);
                 const block_summary& got = summaries[next++];
                 ASSERT_EQ(got.block, b) << name << " block " << first + b;
                 ASSERT_EQ(fields(got), fields(expected)) << name << " block " << first + b;
@@ -158,9 +143,7 @@ void expect_summariser_agrees(block_summariser summarise, const char* name)
     }
 }
 
-using tazbel::testing::every_kernel_set;
-
-TEST(kernels, every_summariser_agrees_with_the_masks)
+TEST(kernels, every_summariser_agrees_with_the_definition)
 {
     for (const kernel_set* kernels : every_kernel_set())
         expect_summariser_agrees(kernels->summarise, kernels->name);

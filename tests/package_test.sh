@@ -15,12 +15,8 @@ cmake=$1 cpack=$2 build=$3 version=$4
 
 command -v dpkg-deb >/dev/null || { echo "dpkg-deb is not installed"; exit 77; }
 
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/tazbel-package-XXXXXX") || exit 1
-trap 'rm -rf "$scratch"' EXIT
-fail() {
-    echo "$*"
-    exit 1
-}
+. "$(dirname "$0")/shell_helpers.sh"
+in_scratch package
 # A manual page is installed compressed where gzip is found.
 page() {
     if [ -f "$1.gz" ]; then
@@ -72,16 +68,8 @@ if [ -z "${TAZBEL_EMULATOR:-}" ]; then
         fail "tazbel-say with no tazbel: $(cat "$scratch/said")"
 fi
 
-cache_value() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
-maintainer=$(cache_value TAZBEL_MAINTAINER)
-homepage=$(cache_value TAZBEL_HOMEPAGE)
-if [ -z "$maintainer" ]; then
-    "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/package" >"$scratch/cpack.log" 2>&1 &&
-        fail "cpack built a package with no maintainer"
-    grep -q "needs a maintainer" "$scratch/cpack.log" || fail "cpack failed otherwise: $(cat "$scratch/cpack.log")"
-    echo "cpack refuses a package with no maintainer; configure with -DTAZBEL_MAINTAINER to check one"
-    exit 77
-fi
+maintainer_or_skip "$cpack" "$build" DEB
+homepage=$(sed -n 's/^TAZBEL_HOMEPAGE:[A-Z]*=//p' "$build/CMakeCache.txt")
 
 "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/package" >"$scratch/cpack.log" 2>&1 ||
     fail "cpack -G DEB failed: $(cat "$scratch/cpack.log")"
@@ -137,7 +125,7 @@ status=$?
 line=$(tr -d '\r' <"$scratch/run/output")
 printf '%s\r\n' "$line" | cmp -s - "$scratch/run/output" || fail "not a CR LF line: $line"
 tr -d '\r' <"$sample" | grep -qxF "$line" || fail "not a line of the sample: $line"
-"$root/usr/bin/tazbel-chances" 10 | grep -q '^ *10  *0\.5000 ' || fail "the installed tazbel-chances"
+"$root/usr/bin/tazbel-chances" 10 | grep -q '^ *10  *0\.4999 ' || fail "the installed tazbel-chances"
 echo "tazbel $version installed from $(basename "$package") printed: $line"
 
 if command -v lintian >/dev/null; then

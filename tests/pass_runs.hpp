@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The counting pass beside the ways it must agree with: the line read of
-// the portable pass, every line offered, and the reference model.  Each
+// The counting pass beside the ways it must agree with: the portable pass,
+// every line read and offered, and the reference model.  Each
 // gives the pass's result and the chosen line as it is printed.
 #ifndef TAZBEL_TESTS_PASS_RUNS_HPP
 #define TAZBEL_TESTS_PASS_RUNS_HPP
@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "core/line_selection.hpp"
 #include "core/selection_pass.hpp"
 #include "counting/counting_pass.hpp"
 #include "memory_platform.hpp"
@@ -57,20 +56,13 @@ inline memory_platform system_for(const run_case& c)
     return system;
 }
 
-// The portable pass's way: every line read and offered to the selection,
-// through a buffer of buffer_size bytes.
+// The portable pass, which reads every line and offers it to the selection.
 inline choice by_reading(const run_case& c, size_t buffer_size)
 {
     memory_platform system = system_for(c);
-    text_reader input(system, read_buffer(buffer_size), buffer_size);
-    generator draws;
-    draws.seed(c.seed);
-    line_selection selection(draws);
-    char line[line_capacity];
     char chosen[line_capacity] = "";
-    read_result result;
-    while ((result = input.read_line(line, sizeof line)) == read_result::line)
-        selection.offer(line, chosen);
+    read_result result
+        = choose_by_reading(system, c.seed, read_buffer(buffer_size), buffer_size, chosen);
     return printed(result, chosen);
 }
 

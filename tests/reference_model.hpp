@@ -2,7 +2,9 @@
 // A second, deliberately plain account of what one run prints, written from
 // the rules rather than from the program: whole strings, one block, one byte
 // and one line at a time, no buffers to refill.  The fuzzer and the unit
-// tests compare the program with it.
+// tests compare the program with it.  It calls none of the program's code:
+// the DOS text rules it restates are the ones src/core/text_stream.hpp
+// names the places of.
 #ifndef TAZBEL_TESTS_REFERENCE_MODEL_HPP
 #define TAZBEL_TESTS_REFERENCE_MODEL_HPP
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The portable pass: every line is read and offered to the selection, one
-// draw each, as the DOS program did.  TAZBEL.COM is built with it.
+// draw each, as the DOS program did.
 #include "line_selection.hpp"
 #include "selection_pass.hpp"
 
@@ -13,7 +13,7 @@ generator draws;
 
 } // namespace
 
-read_result choose_line(
+read_result choose_by_reading(
     platform& system, uint16_t seed, unsigned char* buffer, size_t size, char* chosen)
 {
     draws.seed(seed);

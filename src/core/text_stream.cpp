@@ -34,26 +34,16 @@ text_reader::block_result text_reader::next_block()
         size_t stop = filled - start < block_size ? filled : start + block_size;
         next = stop;
 
-        // Drop every CR and stop at a mark, compacting the block in place.
+        // The block decoded in place: the text never outruns the bytes.
         size_t kept = start;
-        bool marked = false;
-        for (size_t i = start; i < stop; ++i) {
-            unsigned char byte = buffer[i];
-            if (byte == static_cast<unsigned char>(end_of_file_mark)) {
-                marked = true;
-                break;
-            }
-            if (byte != static_cast<unsigned char>(carriage_return))
-                buffer[kept++] = byte;
-        }
-        if (kept > start) {
+        block_text text = decode_block(buffer + start, stop - start,
+            [this, &kept](unsigned char byte) { buffer[kept++] = byte; });
+        if (text == block_text::bytes) {
             cursor = start;
             decoded_end = kept;
             return block_result::bytes;
         }
-        // The mark does not stay: the next read takes the next block as
-        // text again, as DOS did.  A block of only CRs is skipped.
-        if (marked)
+        if (text == block_text::end_of_data)
             return block_result::end;
     }
 }
@@ -91,6 +81,7 @@ read_result text_reader::read_line(char* line, size_t capacity)
             break;
     }
     line[stored] = '\0';
+    line_length = stored;
     return read_result::line;
 }
 

@@ -18,6 +18,40 @@ constexpr char end_of_file_mark = '\x1A';
 
 enum class read_result { line, end, error };
 
+// What one block of DOS text holds for the line read.
+enum class block_text {
+    bytes, // text, handed on
+    nothing, // only CRs, or no byte: the text goes on with the next block
+    end_of_data, // a mark with nothing but CRs before it in its block
+};
+
+// The DOS text of one block: every byte up to the first mark but the CRs
+// is handed to keep, in order.  The mark and the rest of its block are
+// dropped, and not remembered: the next block is text again, as DOS had it.
+//
+// The DOS text rules hold in three places, which must agree: here, with the
+// line read below, whose pieces end at an LF or at capacity - 1 bytes; the
+// counting pass, which decodes through this function but counts most blocks
+// without decoding them (src/counting/counting_pass.hpp says why that is
+// exact; piece_counter.hpp keeps the pieces as the line read ends them);
+// and the tests' reference model (tests/reference_model.hpp), written apart
+// from both on purpose.
+template <class keeper>
+block_text decode_block(const unsigned char* block, size_t size, keeper&& keep)
+{
+    bool kept = false;
+    for (size_t i = 0; i < size; ++i) {
+        unsigned char byte = block[i];
+        if (byte == static_cast<unsigned char>(end_of_file_mark))
+            return kept ? block_text::bytes : block_text::end_of_data;
+        if (byte != static_cast<unsigned char>(carriage_return)) {
+            keep(byte);
+            kept = true;
+        }
+    }
+    return kept ? block_text::bytes : block_text::nothing;
+}
+
 class text_reader {
 public:
     // Reads the data file through buffer, whose size is a whole number of
@@ -28,6 +62,9 @@ public:
     // including an LF, or capacity - 1 bytes, whichever comes first.  A
     // line cut short by the end of the data is still a line.
     read_result read_line(char* line, size_t capacity);
+
+    // The bytes the last line read holds, NULs included.
+    size_t length() const { return line_length; }
 
 private:
     enum class block_result { bytes, end, error };
@@ -44,6 +81,7 @@ private:
     size_t decoded_end = 0; // end of the decoded block
     bool file_ended = false;
     bool read_failed = false; // reported once the bytes before it are used
+    size_t line_length = 0; // bytes of the last line read
 };
 
 class text_writer {

@@ -103,21 +103,13 @@ static void count_from_masks(
     left = split_into_pieces(carried + length_between(start, block_size), ended);
 }
 
-// The exact decoding, byte by byte: CRs dropped, the text cut at a mark.
+// The exact decoding, byte by byte, as the line read decodes the block.
 // False when the block ends the data.
 static bool decode(piece_counter& counter, const unsigned char* bytes, size_t size)
 {
-    bool kept = false;
-    for (size_t i = 0; i < size; ++i) {
-        char byte = static_cast<char>(bytes[i]);
-        if (byte == end_of_file_mark)
-            return kept || counter.end_of_data();
-        if (byte != carriage_return) {
-            kept = true;
-            counter.add(byte);
-        }
-    }
-    return true;
+    block_text text = decode_block(
+        bytes, size, [&counter](unsigned char byte) { counter.add(static_cast<char>(byte)); });
+    return text != block_text::end_of_data || counter.end_of_data();
 }
 
 } // namespace tazbel

@@ -69,6 +69,8 @@ inline void count_plain_blocks(
 {
     constexpr size_t pieces_per_block = block_size / piece_limit;
     constexpr size_t bytes_over = block_size % piece_limit;
+    static_assert(piece_limit - 1 + summarised_together * bytes_over < 2 * piece_limit,
+        "the bytes over of a batch's plain blocks must make at most a piece more");
     if (count == 0)
         return;
     uint64_t ended = count * pieces_per_block;

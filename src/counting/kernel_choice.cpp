@@ -11,13 +11,13 @@ size_t runnable_kernel_sets(const kernel_set* (&sets)[most_kernel_sets])
 {
     size_t count = 0;
     sets[count++] = &portable_kernels;
-#if defined(__x86_64__) || defined(__i386__)
+#ifdef TAZBEL_X86_KERNELS
     if (runs_sse2())
         sets[count++] = &sse2_kernels;
     if (runs_avx2())
         sets[count++] = &avx2_kernels;
 #endif
-#ifdef TAZBEL_HAS_NEON_KERNELS
+#ifdef TAZBEL_NEON_KERNELS
     // Every 64-bit ARM processor has NEON.
     sets[count++] = &neon_kernels;
 #endif

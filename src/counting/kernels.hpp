@@ -104,15 +104,19 @@ struct kernel_set {
     zero_draw_search find_zero_draw;
 };
 
-// The kernels of every processor, in plain C++.
+// The kernels of every processor, in plain C++, and those of the processor
+// the build is for: src/counting/CMakeLists.txt compiles their files and
+// defines the macro.
 extern const kernel_set portable_kernels;
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(TAZBEL_X86_KERNELS)
 extern const kernel_set sse2_kernels;
 extern const kernel_set avx2_kernels;
-#endif
-#if defined(__aarch64__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-#define TAZBEL_HAS_NEON_KERNELS 1
+constexpr size_t processor_kernel_sets = 2;
+#elif defined(TAZBEL_NEON_KERNELS)
 extern const kernel_set neon_kernels;
+constexpr size_t processor_kernel_sets = 1;
+#else
+constexpr size_t processor_kernel_sets = 0;
 #endif
 
 // The best kernel set this processor runs.
@@ -121,6 +125,8 @@ const kernel_set& best_kernel_set();
 // Every kernel set this processor runs, best last, for the tests and the
 // choice; returns how many it put in sets.
 constexpr size_t most_kernel_sets = 4;
+static_assert(1 + processor_kernel_sets <= most_kernel_sets,
+    "runnable_kernel_sets() must have room for every kernel set of the build");
 size_t runnable_kernel_sets(const kernel_set* (&sets)[most_kernel_sets]);
 
 // Whether a block, from its full masks or its summary, tells more than a

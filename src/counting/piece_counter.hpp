@@ -27,8 +27,9 @@ public:
         wanted = taken.next();
     }
 
-    // The bytes of the piece in progress.
+    // The bytes of the piece in progress, and the pieces delivered.
     size_t in_progress() const { return stored; }
+    uint64_t pieces_delivered() const { return delivered; }
 
     // Whether a stretch of text that ends `ended` pieces holds no piece
     // taken: neither the piece in progress, nor those it ends, nor the one

@@ -4,7 +4,7 @@
 #ifndef TAZBEL_PROCESSOR_FEATURES_HPP
 #define TAZBEL_PROCESSOR_FEATURES_HPP
 
-#if defined(__x86_64__) || defined(__i386__)
+#ifdef TAZBEL_X86_KERNELS
 
 // The GNU C library asked the processor as the program started.  Asking
 // again with cpuid, as the compiler's checks do in a constructor of their

@@ -18,16 +18,21 @@ class posix_platform final : public platform {
 public:
     bool open_data(const char* name) override
     {
+        if (data >= 0)
+            close(data);
         do
             data = open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY);
         while (data < 0 && errno == EINTR);
-        if (data < 0)
+        if (data < 0) {
+            failure = errno;
             return false;
+        }
         // DOS cannot open a folder as a file; neither does this program.
         struct stat status;
         if (fstat(data, &status) == 0 && S_ISDIR(status.st_mode)) {
             close(data);
             data = -1;
+            failure = EISDIR;
             return false;
         }
         return true;

@@ -21,11 +21,14 @@ constexpr size_t largest_transfer = 0x7FFF'FFFF;
 
 bool windows_platform::open_data(const char* name)
 {
+    if (data != nullptr)
+        CloseHandle(data);
     // Others may go on reading, writing, renaming or deleting the file, as
     // they may on a POSIX system.
     data = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (data == INVALID_HANDLE_VALUE) {
+        failure = GetLastError();
         data = nullptr;
         return false;
     }
@@ -36,6 +39,7 @@ bool windows_platform::open_data(const char* name)
         && (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         CloseHandle(data);
         data = nullptr;
+        failure = ERROR_ACCESS_DENIED; // what CreateFileA says of a folder
         return false;
     }
     return true;

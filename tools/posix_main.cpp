@@ -1,0 +1,9 @@
+// SPDX-License-Identifier: MIT
+// tazbel-chances on POSIX systems, over the system services tazbel uses.
+#include "posix/posix_platform.hpp"
+#include "tazbel_chances.hpp"
+
+int main(int argc, char** argv)
+{
+    return tazbel::chances::run_command(tazbel::posix_system(), argc, argv);
+}

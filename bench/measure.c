@@ -8,7 +8,9 @@
  * A command runs in every EVERYth round (1: all of them), after WARMUP
  * rounds that are not timed, with standard output to /dev/null.  Prints
  * one line a timed run: the command's number (from 0), its wall-clock
- * seconds and its peak resident memory in KiB. */
+ * seconds and its peak resident memory in KiB.  On standard error, now
+ * and then, the rounds done and the time left: each command's mean time so
+ * far, times the runs it has left. */
 #define _GNU_SOURCE
 #include <errno.h>
 #include <fcntl.h>
@@ -23,9 +25,14 @@
 
 extern char** environ;
 
+/* Often enough to show a run is alive, seldom enough to stay readable. */
+static const double progress_interval_seconds = 10;
+
 struct command {
     char** argv;
     long every;
+    double seconds; /* of all its runs, warming up too */
+    long runs;
 };
 
 static double now(void)
@@ -33,6 +40,32 @@ static double now(void)
     struct timespec clock;
     clock_gettime(CLOCK_MONOTONIC, &clock);
     return (double)clock.tv_sec + (double)clock.tv_nsec / 1e9;
+}
+
+/* The runs a command has in the timed rounds after round done. */
+static long runs_after(const struct command* command, long done, long rounds)
+{
+    return (rounds - 1) / command->every - done / command->every;
+}
+
+/* After timed round done: a line on standard error, when the interval is
+ * over and rounds are left. */
+static void show_progress(const struct command* commands, int count, long done, long rounds,
+    double started, double* shown)
+{
+    if (done < 0 || done == rounds - 1)
+        return;
+    double left = 0;
+    for (int c = 0; c < count; ++c) {
+        left += commands[c].seconds / (double)commands[c].runs
+            * (double)runs_after(&commands[c], done, rounds);
+    }
+    double current = now();
+    if (current - *shown < progress_interval_seconds)
+        return;
+    fprintf(stderr, "measure: round %ld of %ld, %.0f s in, about %.0f s left\n", done + 1, rounds,
+        current - started, left);
+    *shown = current;
 }
 
 /* Runs one command and waits for it; exits the whole run if it fails. */
@@ -71,7 +104,7 @@ int main(int argc, char** argv)
     }
     long rounds = strtol(argv[1], NULL, 10);
     long warmup = strtol(argv[2], NULL, 10);
-    struct command commands[32];
+    struct command commands[32] = {0};
     int count = 0;
     for (int i = 3; i < argc; ++i)
         if (strcmp(argv[i], ":::") == 0) {
@@ -84,7 +117,9 @@ int main(int argc, char** argv)
             argv[i] = NULL; /* ends the command before */
             ++i;
         }
-    for (long round = -warmup; round < rounds; ++round)
+    double started = now();
+    double shown = started;
+    for (long round = -warmup; round < rounds; ++round) {
         for (int turn = 0; turn < count; ++turn) {
             int c = (int)((turn + round + warmup) % count);
             /* The slow commands need no warming up. */
@@ -93,8 +128,12 @@ int main(int argc, char** argv)
             double seconds;
             long peak_kib;
             run(&commands[c], &seconds, &peak_kib);
+            commands[c].seconds += seconds;
+            ++commands[c].runs;
             if (round >= 0)
                 printf("%d\t%.6f\t%ld\n", c, seconds, peak_kib);
         }
+        show_progress(commands, count, round, rounds, started, &shown);
+    }
     return 0;
 }

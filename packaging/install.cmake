@@ -1,70 +1,54 @@
 # SPDX-License-Identifier: MIT
-# Installing and packaging: the programs, their manual pages (compressed, as
-# Debian's policy asks), the licence in Debian's machine-readable form, the
-# changelog and the sample; and the Debian package that cpack makes of them.
+# Installing and packaging: the programs and tazbel-say, their manual pages
+# (compressed, as Debian's policy asks), the sample, the licence in Debian's
+# machine-readable form and the changelog; and the Debian package that cpack
+# makes of them.
 include(GNUInstallDirs)
 
-# Dates inside the package and its changelog come from SOURCE_DATE_EPOCH, so
-# that two builds of one source give the same bytes: from the environment,
-# or else the last commit's date when the source is a git checkout.
-if(DEFINED ENV{SOURCE_DATE_EPOCH})
-  set(TAZBEL_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
-else()
-  set(TAZBEL_SOURCE_DATE_EPOCH "")
-  find_package(Git QUIET)
-  if(GIT_FOUND AND EXISTS ${PROJECT_SOURCE_DIR}/.git)
-    execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%ct
-      WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-      OUTPUT_VARIABLE TAZBEL_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-  endif()
-  if(TAZBEL_SOURCE_DATE_EPOCH)
-    set(ENV{SOURCE_DATE_EPOCH} "${TAZBEL_SOURCE_DATE_EPOCH}")
-  else()
-    message(STATUS "SOURCE_DATE_EPOCH is not set and this is no git checkout:"
-                   " the package carries today's date")
-  endif()
-endif()
+include(${PROJECT_SOURCE_DIR}/cmake/source_date_epoch.cmake)
 
 find_program(TAZBEL_GZIP gzip)
-# compressed(file): file.gz beside file, with no name or date inside.
-function(compressed file)
-  execute_process(COMMAND ${TAZBEL_GZIP} -9n -c ${file} OUTPUT_FILE ${file}.gz
-                  RESULT_VARIABLE status)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "gzip ${file} failed: ${status}")
-  endif()
-endfunction()
+# The sample where programs may rely on it: a system may be installed
+# without /usr/share/doc (Debian Policy 12.3).
+set(TAZBEL_SAMPLE_DIR ${CMAKE_INSTALL_DATADIR}/tazbel)
+set(TAZBEL_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+include(packaging/installed_paths.cmake)
 
-# The manual pages get their version from project(), like the programs'.
-foreach(page tazbel tazbel-chances)
-  configure_file(man/${page}.1.in man/${page}.1 @ONLY)
-  set(manual_page ${PROJECT_BINARY_DIR}/man/${page}.1)
-  if(TAZBEL_GZIP)
-    compressed(${manual_page})
-    set(manual_page ${manual_page}.gz)
-  endif()
-  install(FILES ${manual_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The build's copies: the manual pages for the configured prefix (man -l
+# build/man/tazbel.1), and tazbel-say beside the tazbel it runs, for the tests.
+manual_pages(${CMAKE_INSTALL_PREFIX} ${PROJECT_BINARY_DIR}/man)
+say_script([[$<TARGET_FILE:tazbel>]] ${PROJECT_BINARY_DIR}/CMakeFiles/tazbel-say)
+file(GENERATE OUTPUT $<TARGET_FILE_DIR:tazbel>/tazbel-say
+     INPUT ${PROJECT_BINARY_DIR}/CMakeFiles/tazbel-say USE_SOURCE_PERMISSIONS)
+
+# The installed copies, made as they are installed, for the prefix then given.
+set(installed ${PROJECT_BINARY_DIR}/installed)
+install(CODE "
+  set(TAZBEL_SOURCE_DIR [[${PROJECT_SOURCE_DIR}]])
+  set(PROJECT_VERSION [[${PROJECT_VERSION}]])
+  set(TAZBEL_GZIP [[${TAZBEL_GZIP}]])
+  set(TAZBEL_SAMPLE_DIR [[${TAZBEL_SAMPLE_DIR}]])
+  set(CMAKE_INSTALL_BINDIR [[${CMAKE_INSTALL_BINDIR}]])
+  set(CMAKE_INSTALL_DOCDIR [[${CMAKE_INSTALL_DOCDIR}]])
+  include([[${PROJECT_SOURCE_DIR}/packaging/installed_paths.cmake]])
+  installed_copies(\"\${CMAKE_INSTALL_PREFIX}\" [[${installed}]])")
+if(TAZBEL_GZIP)
+  set(compressed_suffix .gz)
+endif()
+foreach(page ${TAZBEL_MANUAL_PAGES})
+  install(FILES ${installed}/${page}.1${compressed_suffix} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
 install(TARGETS tazbel tazbel-chances RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(PROGRAMS ${installed}/tazbel-say DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES examples/tazbel.dat DESTINATION ${TAZBEL_SAMPLE_DIR})
 # A stripped install (cmake --install --strip, and the package) also drops
 # the compilers' names that the C library's start files bring in .comment,
 # as Debian's own packaging does.
-if(CMAKE_STRIP)
-  install(CODE "
-    if(CMAKE_INSTALL_DO_STRIP)
-      foreach(program tazbel tazbel-chances)
-        execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
-          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\"
-          RESULT_VARIABLE status)
-        if(NOT status EQUAL 0)
-          message(FATAL_ERROR \"strip \${program}: \${status}\")
-        endif()
-      endforeach()
-    endif()")
-endif()
+include(${PROJECT_SOURCE_DIR}/packaging/strip_on_install.cmake)
+strip_on_install(--remove-section=.comment ${CMAKE_INSTALL_BINDIR} tazbel tazbel-chances)
 
-# /usr/share/doc/tazbel: the licence as a machine-readable copyright file,
-# the changelog, and the sample data file.
+# /usr/share/doc/tazbel: the licence as a machine-readable copyright file
+# and the changelog.
 file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence_text)
 string(REGEX REPLACE "\n+$" "" licence_text "${licence_text}")
 string(REGEX REPLACE "^MIT License\n\n" "" licence_text "${licence_text}")
@@ -94,29 +78,31 @@ if(TAZBEL_GZIP)
   set(changelog ${changelog}.gz)
 endif()
 install(FILES ${PROJECT_BINARY_DIR}/doc/copyright ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES examples/tazbel.dat DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
-# The Debian package.  Its maintainer and home page are the packager's to
-# give: no made-up default.  Without a maintainer cpack refuses to build it;
-# without a home page the field is left out.
+# The Debian package and the RPM.  Their maintainer and home page are the
+# packager's to give: no made-up default.  Without a maintainer cpack
+# refuses to build them; without a home page the field is left out.
 set(TAZBEL_MAINTAINER "" CACHE STRING
-    "The Debian package's maintainer, as Name <address>; required by cpack -G DEB")
-set(TAZBEL_HOMEPAGE "" CACHE STRING "The Debian package's Homepage field; left out when empty")
+    "The packages' maintainer, as Name <address>; required by cpack -G DEB and -G RPM")
+set(TAZBEL_HOMEPAGE "" CACHE STRING "The packages' home page; left out when empty")
 if(TAZBEL_MAINTAINER AND NOT TAZBEL_MAINTAINER MATCHES "^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$")
   message(FATAL_ERROR "TAZBEL_MAINTAINER is \"${TAZBEL_MAINTAINER}\", not Name <address>")
 endif()
 if(NOT TAZBEL_MAINTAINER)
-  message(STATUS "TAZBEL_MAINTAINER is not set: cpack -G DEB will refuse to build the package")
+  message(STATUS "TAZBEL_MAINTAINER is not set: cpack -G DEB and -G RPM will refuse to build the packages")
 endif()
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tazbel)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "tazbel prints one line picked at random from the file tazbel.dat in the
+set(TAZBEL_PACKAGE_DESCRIPTION "tazbel prints one line picked at random from the file tazbel.dat in the
 current directory: a saying for a login script, a signature or a prompt.
 It reads the file once, in constant memory, as DOS text, and keeps the
 behaviour of the MS-DOS program it began as byte for byte.
-.
-tazbel-chances works out the exact chance of each line of a file.")
+ 
+tazbel-chances counts how likely each line of a file is to be printed, over
+all of tazbel's seeds, and checks a data file as tazbel reads it.")
+# Debian's paragraphs are parted by a lone full stop.
+string(REPLACE "\n\n" "\n.\n" CPACK_DEBIAN_PACKAGE_DESCRIPTION "${TAZBEL_PACKAGE_DESCRIPTION}")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TAZBEL_MAINTAINER}")
 if(TAZBEL_HOMEPAGE)
   set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TAZBEL_HOMEPAGE}")
@@ -133,6 +119,7 @@ if(TAZBEL_DPKG_SHLIBDEPS)
 endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+include(${PROJECT_SOURCE_DIR}/packaging/rpm.cmake)
 # Read by cpack as it runs: the maintainer check and SOURCE_DATE_EPOCH.
 configure_file(packaging/cpack_options.cmake.in cpack_options.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/cpack_options.cmake)

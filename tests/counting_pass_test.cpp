@@ -20,6 +20,7 @@ using namespace tazbel::testing;
 namespace {
 
 constexpr size_t no_limit = static_cast<size_t>(-1);
+constexpr size_t batch_bytes = summarised_together * block_size;
 
 // How the file reaches the pass: its buffer size and the system's reads.
 struct reading {
@@ -166,6 +167,31 @@ TEST(choose_by_counting, chooses_as_reading_every_line_does)
                     text += "\n";
                 }
                 return text + numbered(1, 2000);
+            }()},
+        // Batches of short CR LF lines (32 blocks, the second starting at
+        // 16384) whose CRs before the first LF, or after the last, keep a
+        // piece below the limit: 480 bytes in progress and 15 or 9 before
+        // the first LF (499 with the CRs), or 2 after the last LF and 496 in
+        // the next block.
+        {"CRs before the first LF of a batch of DOS lines",
+            [&] {
+                std::string text = numbered(1, 1200);
+                text += repeat('+', batch_bytes - 481 - text.size()) + "\n" + repeat('a', 480);
+                return text + repeat('b', 15) + repeat('\r', 10) + "\n" + numbered(1, 3000, "\r\n");
+            }()},
+        {"CRs before the first LF of a batch make a piece of 499 bytes less",
+            [&] {
+                std::string text = numbered(1, 1200);
+                text += repeat('+', batch_bytes - 481 - text.size()) + "\n" + repeat('a', 480);
+                return text + repeat('b', 9) + repeat('\r', 10) + "\n" + numbered(1, 3000, "\r\n");
+            }()},
+        {"CRs after the last LF of a batch of DOS lines",
+            [&] {
+                std::string text = numbered(1, 1200) + "\n";
+                while (text.size() < 2 * batch_bytes - 20)
+                    text += "dos line\r\n";
+                text += repeat('+', 2 * batch_bytes - 11 - text.size()) + "\nxx";
+                return text + repeat('\r', 8) + repeat('y', 496) + "\n" + lines;
             }()},
         {"LFs only near both ends of blocks, 497 to 500 bytes apart",
             [&] {

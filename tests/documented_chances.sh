@@ -1,9 +1,10 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# The chances table in each document matches what tazbel-chances prints:
-# every row of its output (the lines that start with a line count) is a row
-# of the document, once thousands separators, table bars, roff escapes and
-# spacing are set aside.
+# The chances table in each document is what tazbel-chances prints: every
+# row of its output (the lines that start with a line count) is a row of
+# the document, and every row of the document that starts with a line
+# count and a share is a row of the output, once thousands separators,
+# table bars, roff escapes and spacing are set aside.
 tool=$1
 shift
 
@@ -23,6 +24,12 @@ for document in "$@"; do
     printf '%s\n' "$rows" | while read -r row; do
         printf '%s\n' "$text" | grep -qxF "$row" || {
             echo "$document: no row \"$row\""
+            exit 1
+        }
+    done || status=1
+    printf '%s\n' "$text" | grep -E '^[0-9]+ [01]\.[0-9]{4} ' | while read -r row; do
+        printf '%s\n' "$rows" | grep -qxF "$row" || {
+            echo "$document: a row tazbel-chances does not print: \"$row\""
             exit 1
         }
     done || status=1

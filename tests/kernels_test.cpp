@@ -253,8 +253,8 @@ bool summarise_batch_by_definition(const unsigned char* blocks, size_t count, ba
     bool window_has_line_feed = false;
     out.line_feed_count = 0;
     for (size_t i = 0; i < size; ++i) {
-        char byte = static_cast<char>(blocks[i]);
-        if (byte >= carriage_return && byte <= end_of_file_mark)
+        unsigned char byte = blocks[i];
+        if (byte > carriage_return && byte <= end_of_file_mark)
             return false;
         if (byte == line_feed) {
             if (out.line_feed_count++ == 0)
@@ -271,43 +271,45 @@ bool summarise_batch_by_definition(const unsigned char* blocks, size_t count, ba
     return true;
 }
 
-// Batches of short lines, and the same batches with one thing that makes
-// them count block by block instead: a CR, a mark, a gap between LFs that
-// leaves a 128-byte window without one.
+// Batches of short lines, LF and CR LF, and the same batches with one thing
+// that makes them count block by block instead: a mark or a byte between CR
+// and the mark, a gap between LFs that leaves a 128-byte window without one.
 std::vector<std::string> test_batches()
 {
-    std::string lines;
-    for (int k = 0; lines.size() < 32 * block_size; ++k)
-        lines += "line " + std::to_string(k) + std::string(static_cast<size_t>(k * 7 % 60), '-')
-            + "\n";
     std::vector<std::string> batches;
-    for (size_t blocks : {size_t{1}, size_t{2}, size_t{7}, size_t{32}}) {
-        std::string batch = lines.substr(0, blocks * block_size);
-        batches.push_back(batch);
-        // Every place of the first two words, of the words either side of
-        // the first window's end, and of the last two words.
-        std::vector<size_t> places;
-        for (size_t at = 0; at < 16; ++at)
-            places.insert(places.end(), {at, batch_window - 8 + at, blocks * block_size - 16 + at});
-        for (size_t at : places) {
-            for (char byte : {'\r', '\x1A', '\x0E', '\x19', '\t', '\0', '\x1B', '\xFF', '\x0C',
-                     '\n', '\x80', '\x8A', '\x8D'}) {
-                std::string changed = batch;
-                changed[at] = byte;
-                batches.push_back(changed);
+    for (const char* line_end : {"\n", "\r\n"})
+        for (size_t blocks : {size_t{1}, size_t{2}, size_t{7}, size_t{32}}) {
+            std::string lines;
+            for (int k = 0; lines.size() < blocks * block_size; ++k)
+                lines += "line " + std::to_string(k)
+                    + std::string(static_cast<size_t>(k * 7 % 60), '-') + line_end;
+            std::string batch = lines.substr(0, blocks * block_size);
+            batches.push_back(batch);
+            // Every place of the first two words, of the words either side of
+            // the first window's end, and of the last two words.
+            std::vector<size_t> places;
+            for (size_t at = 0; at < 16; ++at)
+                places.insert(
+                    places.end(), {at, batch_window - 8 + at, blocks * block_size - 16 + at});
+            for (size_t at : places) {
+                for (char byte : {'\r', '\x1A', '\x0E', '\x19', '\t', '\0', '\x1B', '\xFF', '\x0C',
+                         '\n', '\x80', '\x8A', '\x8D'}) {
+                    std::string changed = batch;
+                    changed[at] = byte;
+                    batches.push_back(changed);
+                }
             }
+            // Gaps between LFs of up to 255 bytes keep every window's LF.
+            for (size_t gap : {size_t{127}, size_t{128}, size_t{200}, size_t{255}, size_t{256}})
+                for (size_t from : {size_t{0}, size_t{1}, size_t{128}, blocks * block_size - gap}) {
+                    if (from + gap > batch.size())
+                        continue;
+                    std::string changed = batch;
+                    for (size_t i = from; i < from + gap; ++i)
+                        changed[i] = 'g';
+                    batches.push_back(changed);
+                }
         }
-        // Gaps between LFs of up to 255 bytes keep every window's LF.
-        for (size_t gap : {size_t{127}, size_t{128}, size_t{200}, size_t{255}, size_t{256}})
-            for (size_t from : {size_t{0}, size_t{1}, size_t{128}, blocks * block_size - gap}) {
-                if (from + gap > batch.size())
-                    continue;
-                std::string changed = batch;
-                for (size_t i = from; i < from + gap; ++i)
-                    changed[i] = 'g';
-                batches.push_back(changed);
-            }
-    }
     return batches;
 }
 

@@ -1,9 +1,10 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # The manual pages format without a warning from mandoc or groff, whichever
-# is installed (skipped, 77, when neither is); tazbel.1 has the sections a
-# user looks for, and each page's SEE ALSO names the other.
-# Usage: manual_test.sh tazbel.1 tazbel-chances.1
+# is installed (skipped, 77, when neither is); tazbel.1 and tazbel-say.1 have
+# the sections a user looks for, and their SEE ALSO name each other and
+# tazbel-chances, whose own names tazbel.
+# Usage: manual_test.sh tazbel.1 tazbel-chances.1 tazbel-say.1
 status=0
 has_section() { # page section
     grep -qx "\.SH \"*$2\"*" "$1" || { echo "$1: no section $2"; status=1; }
@@ -16,8 +17,15 @@ for section in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" DIAGNOSTICS FILES EXAMPLE
     HISTORY AUTHORS COPYRIGHT; do
     has_section "$1" "$section"
 done
+for section in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" DIAGNOSTICS ENVIRONMENT FILES EXAMPLES \
+    "SEE ALSO" AUTHORS COPYRIGHT; do
+    has_section "$3" "$section"
+done
 sees "$1" 'tazbel\\-chances'
+sees "$1" 'tazbel\\-say'
 sees "$2" tazbel
+sees "$3" tazbel
+sees "$3" 'tazbel\\-chances'
 
 linted=0
 for page in "$@"; do

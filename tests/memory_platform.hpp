@@ -33,6 +33,9 @@ public:
     bool open_data(const char* name) override
     {
         opened_name = name;
+        position = 0;
+        if (!openable)
+            failure = open_failure;
         return openable;
     }
 
@@ -83,6 +86,7 @@ public:
     bool output_fails = false;
     // The system's words for the failures, as the C library's (copied: on
     // Windows strerror's every answer is the same buffer).
+    std::string open_failure = strerror(ENOENT);
     std::string read_failure = strerror(EIO);
     std::string write_failure = strerror(ENOSPC);
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <errno.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
@@ -16,8 +17,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tazbel::testing {
@@ -30,6 +33,9 @@ struct outcome {
     pid_t process; // its process number
     bool clock_known; // the clock showed one second all through the run
     time_t clock; // that second
+    // Why the program was not started (the user it runs as cannot reach
+    // it, or the system would not start it), or empty once it has been.
+    std::string unstarted;
 };
 
 // How the program is started.
@@ -39,12 +45,18 @@ struct launch {
     // linked with the shared C library.  Otherwise the program as built
     // reads the system's clock and its own process number.
     int seed = -1;
+    // Faults in the program's read and write calls (tests/inject_faults.c
+    // tells how they are written), also by a preloaded library.
+    std::string faults;
     const char* output_path = nullptr; // standard output to this file instead
     bool output_closed = false; // standard output not open at all
     bool output_reader_gone = false; // a pipe whose reading end is closed
     bool ignore_broken_pipe = false; // SIGPIPE ignored, so the write fails
     uid_t user = 0; // run as this user and group when not 0
     gid_t group = 0;
+    const char* program = nullptr; // another program than tazbel: tazbel-say
+    // Variables set for the program, or unset where the value is null.
+    std::vector<std::pair<std::string, const char*>> environment;
 };
 
 // How the system preloads a library into a dynamically linked program,
@@ -123,8 +135,9 @@ inline bool redirect_output(const launch& how, int pipe_end)
 
 // A cross-built program runs under the emulator the build was configured
 // with (its words separated by spaces), started by name, so that the tests
-// need no binfmt_misc registration.  The preloaded library is the
-// emulated program's, not the emulator's, so the emulator is told to set it.
+// need no binfmt_misc registration.  The preloaded libraries are the
+// emulated program's, not the emulator's, so the emulator is told to set
+// them.
 #ifdef TAZBEL_EMULATOR
 constexpr bool emulated = true;
 #else
@@ -132,7 +145,7 @@ constexpr bool emulated = false;
 #define TAZBEL_EMULATOR ""
 #endif
 
-inline std::vector<std::string> emulator_command(bool preload_fixed_seed)
+inline std::vector<std::string> emulator_command(const std::string& preloads)
 {
     std::vector<std::string> command;
     const char* words = TAZBEL_EMULATOR;
@@ -144,9 +157,44 @@ inline std::vector<std::string> emulator_command(bool preload_fixed_seed)
                 break;
             words = end + 1;
         }
-    if (emulated && preload_fixed_seed)
-        command.insert(command.end(), {"-E", std::string("LD_PRELOAD=") + TAZBEL_FIXED_SEED});
+    if (emulated && !preloads.empty())
+        command.insert(command.end(), {"-E", "LD_PRELOAD=" + preloads});
     return command;
+}
+
+// The libraries a run preloads: the fixed seed, the faults.
+inline std::vector<std::string> preloaded_libraries(const launch& how)
+{
+    std::vector<std::string> libraries;
+    if (how.seed >= 0)
+        libraries.emplace_back(TAZBEL_FIXED_SEED);
+    if (!how.faults.empty())
+        libraries.emplace_back(TAZBEL_INJECT_FAULTS);
+    return libraries;
+}
+
+// In the child: ends it before the program starts, saying why through the
+// pipe that the start of the program would have closed.
+[[noreturn]] inline void not_started(int report, const std::string& why)
+{
+    ssize_t written = write(report, why.data(), why.size());
+    static_cast<void>(written);
+    _exit(127);
+}
+
+// In the child, as the user the program runs as: the emulator (if any)
+// opens the program as a file, the loader opens each library; a user who
+// cannot reach one of them would see the emulator's or the loader's answer,
+// not the program's.
+inline void check_reachable(
+    int report, const char* program, const std::vector<std::string>& libraries)
+{
+    if (access(program, R_OK | X_OK) != 0)
+        not_started(report,
+            std::string("cannot read and execute ") + program + ": " + std::strerror(errno));
+    for (const auto& library : libraries)
+        if (access(library.c_str(), R_OK) != 0)
+            not_started(report, "cannot read " + library + ": " + std::strerror(errno));
 }
 
 class process : public ::testing::Test {
@@ -184,42 +232,59 @@ protected:
     // Runs the program in the folder as how says.
     outcome run(launch how) const
     {
-        int output[2], errors[2];
-        if (pipe(output) != 0 || pipe(errors) != 0)
+        int output[2], errors[2], report[2];
+        if (pipe(output) != 0 || pipe(errors) != 0 || pipe(report) != 0
+            || fcntl(report[0], F_SETFD, FD_CLOEXEC) != 0
+            || fcntl(report[1], F_SETFD, FD_CLOEXEC) != 0)
             ADD_FAILURE() << "pipe";
-#ifdef TAZBEL_SEEDABLE_BINARY
+        const std::vector<std::string> libraries = preloaded_libraries(how);
+        std::string preloads;
+        for (const auto& library : libraries)
+            preloads += (preloads.empty() ? "" : ":") + library;
+#ifdef TAZBEL_PRELOADABLE_BINARY
         // A static program takes no preloaded library (tests/CMakeLists.txt).
-        const char* program = how.seed >= 0 ? TAZBEL_SEEDABLE_BINARY : TAZBEL_BINARY;
+        const char* program = libraries.empty() ? TAZBEL_BINARY : TAZBEL_PRELOADABLE_BINARY;
 #else
         const char* program = TAZBEL_BINARY;
 #endif
+        if (how.program)
+            program = how.program;
         time_t started = time(nullptr);
         pid_t child = fork();
         if (child == 0) {
+            close(report[0]);
             if (chdir(folder.c_str()) != 0)
-                _exit(120);
+                not_started(report[1], "cannot enter " + folder);
             if (!redirect_output(how, output[1]) || dup2(errors[1], STDERR_FILENO) < 0)
-                _exit(122);
+                not_started(report[1], "cannot set up standard output");
             close(output[0]);
             close(errors[0]);
             if (signal(SIGPIPE, how.ignore_broken_pipe ? SIG_IGN : SIG_DFL) == SIG_ERR)
-                _exit(123);
+                not_started(report[1], "cannot set SIGPIPE");
             if (how.user != 0
                 && (setgroups(0, nullptr) != 0 || setgid(how.group) != 0 || setuid(how.user) != 0))
-                _exit(124);
-            if (how.seed >= 0) {
+                not_started(report[1], "cannot become user " + std::to_string(how.user));
+            check_reachable(report[1], program, libraries);
+            for (const auto& [name, value] : how.environment)
+                if (value ? setenv(name.c_str(), value, 1) : unsetenv(name.c_str()))
+                    not_started(report[1], "cannot set " + name);
+            if (!preloads.empty()) {
                 if (!emulated) {
-                    setenv(preload_variable, TAZBEL_FIXED_SEED, 1);
+                    setenv(preload_variable, preloads.c_str(), 1);
 #ifdef __APPLE__
                     setenv("DYLD_FORCE_FLAT_NAMESPACE", "1", 1);
 #endif
                 }
-                setenv("TAZBEL_TEST_CLOCK", "0", 1);
-                setenv("TAZBEL_TEST_PROCESS", std::to_string(how.seed).c_str(), 1);
                 // The sanitizer runtime must otherwise come first.
                 setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
             }
-            std::vector<std::string> command = emulator_command(how.seed >= 0);
+            if (how.seed >= 0) {
+                setenv("TAZBEL_TEST_CLOCK", "0", 1);
+                setenv("TAZBEL_TEST_PROCESS", std::to_string(how.seed).c_str(), 1);
+            }
+            if (!how.faults.empty())
+                setenv("TAZBEL_TEST_FAULTS", how.faults.c_str(), 1);
+            std::vector<std::string> command = emulator_command(preloads);
             command.emplace_back(program);
             command.insert(command.end(), how.arguments.begin(), how.arguments.end());
             std::vector<char*> argv;
@@ -228,15 +293,21 @@ protected:
                 argv.push_back(word.data());
             argv.push_back(nullptr);
             execvp(argv[0], argv.data());
-            _exit(121);
+            not_started(report[1], "cannot start " + command[0] + ": " + std::strerror(errno));
         }
         close(output[1]);
         close(errors[1]);
+        close(report[1]);
         outcome result;
         result.output = read_descriptor(output[0]);
         result.errors = read_descriptor(errors[0]);
+        result.unstarted = read_descriptor(report[0]);
         close(output[0]);
         close(errors[0]);
+        close(report[0]);
+        // Only a run as another user may find the program out of reach.
+        if (!result.unstarted.empty() && how.user == 0)
+            ADD_FAILURE() << result.unstarted;
         int status = 0;
         struct rusage usage = {};
         wait4(child, &status, 0, &usage);

@@ -131,6 +131,57 @@ TEST_F(process, a_write_error_is_reported)
     EXPECT_EQ(result.status, 1);
 }
 
+// The system's answers to the program's own reads and writes, faulted by
+// their number (tests/inject_faults.c).  The file fits one read: the first
+// call reads it, the second meets its end.  The line is written in one
+// call, a diagnostic in the next.
+TEST_F(process, the_system_calls_fail_or_fall_short)
+{
+    run_case c;
+    c.data = numbered_lines(3000, "\r\n");
+    c.seed = 12345;
+    const std::string chosen = reference_run(c).output;
+    ASSERT_GT(chosen.size(), 3u);
+    const std::string read_error = diagnostic("tazbel.dat", EIO);
+    struct {
+        const char* faults;
+        std::string output;
+        std::string errors;
+        int status;
+    } cases[] = {
+        // A signal's handler interrupts a call before it moves a byte.
+        {"read 1 EINTR", chosen, "", 0},
+        {"read 1 short 1000, read 2 EINTR", chosen, "", 0},
+        {"read 1 short 1, read 2 short 511, read 3 short 513", chosen, "", 0},
+        // Lines were taken from the first 4096 bytes: none may be printed.
+        {"read 1 short 4096, read 2 EIO", "", read_error, 1},
+        {"read 1 EIO", "", read_error, 1},
+        // The file is open for blocking reads: a read that would block
+        // has failed.
+        {"read 1 short 4096, read 2 EAGAIN", "", diagnostic("tazbel.dat", EAGAIN), 1},
+        {"write 1 EINTR", chosen, "", 0},
+        // A non-blocking standard output is waited for.
+        {"write 1 EAGAIN", chosen, "", 0},
+        {"write 1 short 3", chosen, "", 0},
+        {"write 1 short 1, write 2 short 1, write 3 EINTR", chosen, "", 0},
+        // A write of nothing is not made again: it would spin.
+        {"write 1 zero", "", diagnostic("write error", ENOSPC), 1},
+        {"write 1 short 3, write 2 zero", chosen.substr(0, 3), diagnostic("write error", ENOSPC),
+            1},
+        {"write 1 EIO", "", diagnostic("write error", EIO), 1},
+    };
+    write_data(c.data);
+    for (const auto& fault : cases) {
+        launch how;
+        how.seed = c.seed;
+        how.faults = fault.faults;
+        outcome result = run(how);
+        EXPECT_EQ(result.output, fault.output) << fault.faults;
+        EXPECT_EQ(result.errors, fault.errors) << fault.faults;
+        EXPECT_EQ(result.status, fault.status) << fault.faults;
+    }
+}
+
 // Unusual data files and unusual standard outputs.
 
 TEST_F(process, a_fifo_is_read_once_as_its_writer_feeds_it)
@@ -245,8 +296,9 @@ TEST_F(process, an_unreadable_data_file_cannot_be_opened)
         GTEST_SKIP() << "this user reads files without permission";
     }
     outcome result = run(how);
-    if (result.status == 121)
-        GTEST_SKIP() << "the program's folder is closed to the user nobody";
+    // A checkout in a private folder is closed to nobody.
+    if (!result.unstarted.empty())
+        GTEST_SKIP() << "as nobody: " << result.unstarted;
     EXPECT_EQ(result.output, failure_message);
     EXPECT_EQ(result.errors, "");
     EXPECT_EQ(result.status, 1);

@@ -10,11 +10,19 @@
 #include <sstream>
 #include <string>
 
+#include "core/block_reader.hpp"
+
 namespace tazbel::testing {
 
 inline std::string repeat(char byte, size_t count)
 {
     return std::string(count, byte);
+}
+
+// Text padded to a whole 512-byte block with filler.
+inline std::string block(const std::string& text, char filler = '#')
+{
+    return text + repeat(filler, block_size - text.size() % block_size);
 }
 
 // "line 1", "line 2", ... each with line_end: distinct lines, so that a

@@ -10,6 +10,7 @@
 #include "test_text.hpp"
 
 using namespace tazbel;
+using tazbel::testing::block;
 using tazbel::testing::memory_platform;
 using tazbel::testing::repeat;
 
@@ -18,14 +19,9 @@ namespace {
 const std::string end = "<end>";
 const std::string error = "<error>";
 
-// Pads text to a whole 512-byte block with filler.
-std::string block(const std::string& text, char filler = '#')
-{
-    return text + repeat(filler, block_size - text.size() % block_size);
-}
-
 // Every result of the line read, in order, until the data has ended twice
-// in a row or failed: lines, "<end>" and "<error>".
+// in a row or failed: lines (as long as the reader says, NULs and all),
+// "<end>" and "<error>".
 std::vector<std::string> read_all(memory_platform& system, size_t buffer_size)
 {
     std::vector<unsigned char> buffer(buffer_size);
@@ -39,7 +35,7 @@ std::vector<std::string> read_all(memory_platform& system, size_t buffer_size)
             break;
         }
         ends = result == read_result::end ? ends + 1 : 0;
-        results.push_back(result == read_result::end ? end : line);
+        results.push_back(result == read_result::end ? end : std::string(line, reader.length()));
     }
     return results;
 }
@@ -60,6 +56,8 @@ const reading_case reading_cases[] = {
     {"CR LF is LF", "a\r\nb\r\n", {"a\n", "b\n", end, end}},
     {"lone CR dropped", "a\rb\n\r", {"ab\n", end, end}},
     {"last line without LF", "a\nb", {"a\n", "b", end, end}},
+    {"NULs are bytes of the line", std::string("\0a\0\n\0", 5),
+        {std::string("\0a\0\n", 4), std::string(1, '\0'), end, end}},
     {"empty lines", "\n\r\n\n", {"\n", "\n", "\n", end, end}},
     {"0xFF is ordinary",
         "a\xFF"

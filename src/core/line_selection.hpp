@@ -24,6 +24,12 @@ public:
     uint16_t draw()
     {
         state = state * multiplier + increment;
+        return draw_of(state);
+    }
+
+    // The draw a state gives.
+    static uint16_t draw_of(uint32_t state)
+    {
         return static_cast<uint16_t>((state >> 16) & 0x7FFF);
     }
 

@@ -13,7 +13,9 @@ namespace tazbel {
 class platform {
 public:
     // Opens the named data file for reading; false when it cannot be
-    // opened as a file (a folder counts as a failure).
+    // opened as a file (a folder counts as a failure), and error_text says
+    // why where the system tells.  Opened again, the file is read again
+    // from its start.
     virtual bool open_data(const char* name) = 0;
 
     // Reads up to size bytes of the data file: the count read, 0 at its
@@ -25,7 +27,7 @@ public:
     virtual bool write_output(const char* bytes, size_t count) = 0;
     virtual bool write_error(const char* bytes, size_t count) = 0;
 
-    // The system's text for the last failed read or write.
+    // The system's text for the last failed read or write, or open.
     virtual const char* error_text() = 0;
 
     // Seconds since 1970-01-01 00:00:00 UTC, its low 32 bits.

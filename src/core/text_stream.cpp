@@ -81,6 +81,7 @@ read_result text_reader::read_line(char* line, size_t capacity)
             break;
     }
     line[stored] = '\0';
+    line_length = stored;
     return read_result::line;
 }
 

@@ -63,6 +63,9 @@ public:
     // line cut short by the end of the data is still a line.
     read_result read_line(char* line, size_t capacity);
 
+    // The bytes the last line read holds, NULs included.
+    size_t length() const { return line_length; }
+
 private:
     enum class block_result { bytes, end, error };
 
@@ -78,6 +81,7 @@ private:
     size_t decoded_end = 0; // end of the decoded block
     bool file_ended = false;
     bool read_failed = false; // reported once the bytes before it are used
+    size_t line_length = 0; // bytes of the last line read
 };
 
 class text_writer {

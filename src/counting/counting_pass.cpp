@@ -13,6 +13,17 @@ namespace {
 static_assert(piece_limit >= 2 * batch_window,
     "a batch of short lines must hold no piece but its first that reaches the limit");
 
+// A block counted from its full masks, scanned here: few blocks need them,
+// and the masks' room on the stack, with its guard, stays off the way of
+// the others.
+[[gnu::noinline]] void count_from_scan(const piece_counter& counter, block_scanner scan,
+    const unsigned char* bytes, uint64_t& ended, size_t& left)
+{
+    block_masks masks;
+    scan(bytes, 1, &masks);
+    count_from_masks(counter, masks, ended, left);
+}
+
 // Counts a whole block without a mark when none of its pieces is taken;
 // false when one may be.
 bool count_without_copying(piece_counter& counter, block_scanner scan, const unsigned char* bytes,
@@ -20,11 +31,8 @@ bool count_without_copying(piece_counter& counter, block_scanner scan, const uns
 {
     uint64_t ended;
     size_t left;
-    if (!count_from_summary(counter, summary, ended, left)) {
-        block_masks masks;
-        scan(bytes, 1, &masks);
-        count_from_masks(counter, masks, ended, left);
-    }
+    if (!count_from_summary(counter, summary, ended, left))
+        count_from_scan(counter, scan, bytes, ended, left);
     if (!counter.none_taken_among(ended))
         return false;
     counter.skip(ended, left);
@@ -42,10 +50,21 @@ bool count_block(piece_counter& counter, block_scanner scan, const unsigned char
     return decode(counter, bytes, size);
 }
 
+// A run of plain blocks where the piece taken next starts, block by block;
+// few runs hold it, and it stays off the way of the others.
+[[gnu::noinline]] void copy_from_plain_blocks(
+    piece_counter& counter, block_scanner scan, const unsigned char* bytes, size_t count)
+{
+    constexpr block_summary plain = {};
+    for (size_t b = 0; b < count; ++b, bytes += block_size)
+        if (!count_without_copying(counter, scan, bytes, plain))
+            decode(counter, bytes, block_size);
+}
+
 // A run of plain blocks.  Each is one whole piece and 13 bytes over; the
 // bytes over of a batch's plain blocks make at most a piece more, so no
 // division waits on the piece before.
-void count_plain_blocks(
+inline void count_plain_blocks(
     piece_counter& counter, block_scanner scan, const unsigned char* bytes, size_t count)
 {
     constexpr size_t pieces_per_block = block_size / piece_limit;
@@ -56,25 +75,39 @@ void count_plain_blocks(
         return;
     uint64_t ended = count * pieces_per_block;
     size_t left = split_into_pieces(counter.in_progress() + count * bytes_over, ended);
-    if (counter.none_taken_among(ended)) {
+    if (counter.none_taken_among(ended))
         counter.skip(ended, left);
-        return;
-    }
-    // The piece taken next starts among them.
-    constexpr block_summary plain = {};
-    for (size_t b = 0; b < count; ++b, bytes += block_size)
-        if (!count_without_copying(counter, scan, bytes, plain))
-            decode(counter, bytes, block_size);
+    else
+        copy_from_plain_blocks(counter, scan, bytes, count);
 }
 
-// A batch of short lines; false when one of its pieces may be taken.
-bool count_batch_of_short_lines(piece_counter& counter, const batch_summary& batch, size_t count)
+size_t count_returns(const unsigned char* bytes, size_t size)
 {
+    size_t returns = 0;
+    for (size_t i = 0; i < size; ++i)
+        returns += size_t{bytes[i] == static_cast<unsigned char>(carriage_return)};
+    return returns;
+}
+
+// A batch of short lines; false when one of its pieces may be taken.  The
+// CRs between its first and last LF shorten pieces that end at an LF all
+// the same: only those before the first and after the last count, and they
+// stand in its first and last window.  Those before the first count only
+// where the piece in progress could reach the limit without them.
+bool count_batch_of_short_lines(
+    piece_counter& counter, const unsigned char* blocks, const batch_summary& batch, size_t count)
+{
+    size_t first_length = batch.first_line_feed;
+    if (counter.in_progress() + first_length >= piece_limit)
+        first_length -= count_returns(blocks, first_length);
+    size_t after_last = batch.last_line_feed + 1;
+    size_t left = count * block_size - after_last
+        - count_returns(blocks + after_last, count * block_size - after_last);
     uint64_t ended = batch.line_feed_count;
-    split_into_pieces(counter.in_progress() + batch.first_line_feed, ended);
+    split_into_pieces(counter.in_progress() + first_length, ended);
     if (!counter.none_taken_among(ended))
         return false;
-    counter.skip(ended, count * block_size - 1 - batch.last_line_feed);
+    counter.skip(ended, left);
     return true;
 }
 
@@ -97,7 +130,7 @@ read_result choose_by_counting(const kernel_set& kernels, platform& system, uint
             const unsigned char* blocks = buffer + first * block_size;
             batch_summary batch;
             if (kernels.summarise_batch != nullptr && kernels.summarise_batch(blocks, count, batch)
-                && count_batch_of_short_lines(counter, batch, count))
+                && count_batch_of_short_lines(counter, blocks, batch, count))
                 continue;
             size_t summarised = kernels.summarise(blocks, count, summaries);
             size_t counted = 0; // blocks of this batch

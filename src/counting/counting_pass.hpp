@@ -22,8 +22,8 @@
 //   in chunks 1 to 6, whether it holds CRs or a mark, and the CR mask of its
 //   last chunk (kernels.hpp);
 // - batch: up to 32 blocks summarised together; a batch of short lines has
-//   no byte from CR to the mark and an LF in every 128 bytes, and is
-//   counted as one.
+//   no mark, nor any byte between CR and the mark, and an LF in every 128
+//   bytes, and is counted as one.
 //
 // Why counting gives exactly the pieces the line read delivers.  The line
 // read takes the decoded text (CRs dropped, each block cut at its first
@@ -64,14 +64,17 @@
 // - else the block is counted LF by LF from its full masks
 //   (count_from_masks), every length less the CRs in it.
 //
-// A batch of short lines (counting_pass.cpp): no byte from CR to the mark,
-// so no CR and no mark, and an LF in each 128-byte window of the batch.
-// The first LF stands in the first window, so the piece in progress ends
-// there after s + first bytes, split as above.  Two LFs in a row stand in
-// the same window or in windows side by side, with at most 254 bytes
-// between, so every LF after the first ends exactly one piece.  Fewer than
-// 128 bytes, less than a piece, follow the last LF, in the last window:
-// they are the next piece in progress as they stand, with no split.
+// A batch of short lines (counting_pass.cpp): no mark, nor any byte
+// between CR and the mark, and an LF in each 128-byte window of the batch.
+// CRs may stand anywhere in it, and only shorten what the LFs alone
+// measure.  The first LF stands in the first window, so the piece in
+// progress ends there after s + first bytes less the CRs before it, split
+// as above (they are counted only where s + first reaches 499: below, the
+// split is the same without them).  Two LFs in a row stand in the same
+// window or in windows side by side, with at most 254 bytes between, so
+// every LF after the first ends exactly one piece.  Fewer than 128 bytes,
+// less than a piece, follow the last LF, in the last window: less their
+// CRs, they are the next piece in progress, with no split.
 //
 // The bounds are held where the code counts on them: static_asserts in
 // kernels.hpp (LF, CR and the mark are low bytes; a batch fits a mask),

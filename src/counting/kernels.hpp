@@ -61,15 +61,23 @@ struct block_summary {
 constexpr size_t summarised_together = 32;
 static_assert(summarised_together <= 64, "the blocks of a batch must fit one bit mask");
 
-// A batch of short lines, counted as one: it holds no byte from CR to the
-// mark (0x0D to 0x1A), so no CR and no mark, and an LF in every window of
-// 128 bytes, so every line in it but the first is shorter than 256 bytes.
+// A batch of short lines, counted as one: it holds no byte after CR up to
+// the mark (0x0E to 0x1A), so no mark, and an LF in every window of 128
+// bytes, so every line in it but the first is shorter than 256 bytes.  CRs
+// may stand anywhere in it: DOS text is CR LF.
 struct batch_summary {
     uint64_t line_feed_count;
     size_t first_line_feed; // the offsets of its first and last LF
     size_t last_line_feed;
 };
 constexpr size_t batch_window = 128;
+// The least of the bytes that keep a batch from being one of short lines;
+// the highest is the mark.  The bytes between CR and the mark are among
+// them because one comparison after a subtraction finds the whole range.
+constexpr unsigned char lowest_batch_breaker = carriage_return + 1;
+static_assert(line_feed < lowest_batch_breaker && carriage_return < lowest_batch_breaker
+        && lowest_batch_breaker <= end_of_file_mark,
+    "a batch of short lines may hold LFs and CRs, never a mark");
 
 // Scans count whole blocks, one after the other, into masks.
 using block_scanner = void (*)(const unsigned char* blocks, size_t count, block_masks* masks);

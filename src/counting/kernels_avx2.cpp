@@ -115,12 +115,14 @@ bool summarise_batch_avx2(const unsigned char* blocks, size_t count, batch_summa
         "a window is four 32-byte lanes, and blocks hold whole windows");
     const auto* lanes = reinterpret_cast<const __m256i*>(blocks);
     const __m256i line_feeds = _mm256_set1_epi8(line_feed);
-    // Every byte less CR, wrapping around: CR and the mark, and the bytes
-    // between, become the least values, up to the mark less CR, so one
-    // minimum finds them; an LF becomes LF less CR.
-    const __m256i carriage_returns = _mm256_set1_epi8(carriage_return);
-    const __m256i mark_less_return = _mm256_set1_epi8(end_of_file_mark - carriage_return);
-    const __m256i line_feed_less_return = _mm256_set1_epi8(line_feed - carriage_return);
+    // Every byte less the lowest breaker, wrapping around: the breakers
+    // become the least values, up to the mark less it, so one minimum finds
+    // them; LF and CR become the greatest.
+    const __m256i lowest_breakers = _mm256_set1_epi8(static_cast<char>(lowest_batch_breaker));
+    const __m256i mark_less_breaker
+        = _mm256_set1_epi8(static_cast<char>(end_of_file_mark - lowest_batch_breaker));
+    const __m256i line_feed_less_breaker
+        = _mm256_set1_epi8(static_cast<char>(line_feed - lowest_batch_breaker));
     __m256i sums = _mm256_setzero_si256();
     for (size_t b = 0; b < count; ++b, lanes += block_size / 32) {
         __m256i counts = _mm256_setzero_si256(); // at most 16 a lane: no overflow
@@ -129,8 +131,8 @@ bool summarise_batch_avx2(const unsigned char* blocks, size_t count, batch_summa
             __m256i feeds[4];
             for (size_t j = 0; j < 4; ++j) {
                 __m256i shifted
-                    = _mm256_sub_epi8(_mm256_loadu_si256(lanes + i + j), carriage_returns);
-                feeds[j] = _mm256_cmpeq_epi8(shifted, line_feed_less_return);
+                    = _mm256_sub_epi8(_mm256_loadu_si256(lanes + i + j), lowest_breakers);
+                feeds[j] = _mm256_cmpeq_epi8(shifted, line_feed_less_breaker);
                 counts = _mm256_sub_epi8(counts, feeds[j]);
                 least = _mm256_min_epu8(least, shifted);
             }
@@ -140,7 +142,7 @@ bool summarise_batch_avx2(const unsigned char* blocks, size_t count, batch_summa
             if (_mm256_testz_si256(any, any))
                 return false;
         }
-        if (has_byte_at_most(least, mark_less_return))
+        if (has_byte_at_most(least, mark_less_breaker))
             return false;
         sums = _mm256_add_epi64(sums, _mm256_sad_epu8(counts, _mm256_setzero_si256()));
     }

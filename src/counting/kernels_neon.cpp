@@ -113,10 +113,10 @@ bool summarise_batch_neon(const unsigned char* blocks, size_t count_of_blocks, b
     static_assert(block_size % batch_window == 0, "blocks hold whole windows");
     constexpr size_t lanes_per_window = batch_window / 16;
     const uint8x16_t line_feeds = vdupq_n_u8(line_feed);
-    // Every byte less CR, wrapping around: CR and the mark, and the bytes
-    // between, become the least values, up to the mark less CR, so one
-    // minimum finds them.
-    const uint8x16_t carriage_returns = vdupq_n_u8(carriage_return);
+    // Every byte less the lowest breaker, wrapping around: the breakers
+    // become the least values, up to the mark less it, so one minimum finds
+    // them.
+    const uint8x16_t lowest_breakers = vdupq_n_u8(lowest_batch_breaker);
     uint64_t line_feed_count = 0;
     const unsigned char* bytes = blocks;
     for (size_t b = 0; b < count_of_blocks; ++b) {
@@ -129,13 +129,13 @@ bool summarise_batch_neon(const unsigned char* blocks, size_t count_of_blocks, b
                 uint8x16_t feeds = vceqq_u8(lane, line_feeds);
                 counts = vsubq_u8(counts, feeds);
                 window_feeds = vorrq_u8(window_feeds, feeds);
-                least = vminq_u8(least, vsubq_u8(lane, carriage_returns));
+                least = vminq_u8(least, vsubq_u8(lane, lowest_breakers));
             }
             // Inside a long line this is where the batch is given up.
             if (!neon_vectors::any(window_feeds))
                 return false;
         }
-        if (vminvq_u8(least) <= end_of_file_mark - carriage_return)
+        if (vminvq_u8(least) <= end_of_file_mark - lowest_batch_breaker)
             return false;
         line_feed_count += vaddlvq_u8(counts);
     }

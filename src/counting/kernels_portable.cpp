@@ -221,8 +221,8 @@ size_t summarise_blocks_in_words(
     return summarise_blocks_with<word_looks>(blocks, count, summaries);
 }
 
-// A batch of short lines.  Its bytes from CR to the mark are those at
-// least CR and not at least the lowest ordinary byte.
+// A batch of short lines.  Its breakers are the bytes at least the lowest
+// breaker and not at least the lowest ordinary byte.
 bool summarise_batch_in_words(const unsigned char* blocks, size_t count, batch_summary& out)
 {
     static_assert(block_size % batch_window == 0, "blocks hold whole windows");
@@ -230,7 +230,7 @@ bool summarise_batch_in_words(const unsigned char* blocks, size_t count, batch_s
     uint64_t line_feed_count = 0;
     for (size_t b = 0; b < count; ++b) {
         uint64_t line_feed_counts = 0; // at most 64 a byte: no overflow
-        uint64_t returns_to_marks = 0;
+        uint64_t breakers = 0;
         for (size_t window = 0; window < block_size / batch_window; ++window) {
             uint64_t window_feeds = 0;
             for (size_t k = 0; k < words_per_window; ++k) {
@@ -239,14 +239,14 @@ bool summarise_batch_in_words(const unsigned char* blocks, size_t count, batch_s
                 uint64_t feeds = bytes_equal(w, line_feed);
                 line_feed_counts += feeds >> 7;
                 window_feeds |= feeds;
-                returns_to_marks
-                    |= bytes_at_least(w, carriage_return) ^ bytes_at_least(w, lowest_ordinary_byte);
+                breakers |= bytes_at_least(w, lowest_batch_breaker)
+                    ^ bytes_at_least(w, lowest_ordinary_byte);
             }
             // Inside a long line this is where the batch is given up.
             if (window_feeds == 0)
                 return false;
         }
-        if (returns_to_marks != 0)
+        if (breakers != 0)
             return false;
         line_feed_count += sum_of_bytes(line_feed_counts);
     }

@@ -95,16 +95,14 @@ private:
 };
 
 // Adds the whole pieces in a length of text to pieces and returns the bytes
-// over.  Most lengths are below the limit.  The others here are at most a
-// piece and a block, so at most two pieces, found without a branch: inside
-// long lines where a piece ends is anyone's guess, and a wrong guess costs
-// more than the comparisons.
+// over.  The lengths here are mostly at most a piece in progress and a
+// block, so at most two pieces, found without a branch: inside long lines
+// where a piece ends is anyone's guess, and a wrong guess costs more than
+// the comparisons.
 inline size_t split_into_pieces(size_t length, uint64_t& pieces)
 {
-    if (length < piece_limit)
-        return length;
     if (length < 3 * piece_limit) {
-        size_t whole = size_t{1} + size_t{length >= 2 * piece_limit};
+        size_t whole = size_t{length >= piece_limit} + size_t{length >= 2 * piece_limit};
         pieces += whole;
         return length - whole * piece_limit;
     }

@@ -10,39 +10,14 @@ namespace tazbel::dos {
 
 namespace {
 
-// int 21h functions, called with the number in AH.
-enum dos_function : uint16_t {
-    get_date = 0x2A,
-    get_time = 0x2C,
-    open_file = 0x3D,
-    read_file = 0x3F,
-    write_file = 0x40,
-    get_prefix_segment = 0x62,
-};
-
 constexpr uint16_t read_only = 0;
 constexpr uint16_t output_handle = 1;
 constexpr uint16_t error_handle = 2;
 constexpr size_t largest_transfer = 0xFFFF; // a count in CX
 
-struct registers {
-    uint16_t ax, bx, cx, dx;
-};
-
 registers request(dos_function function, uint16_t al = 0)
 {
     return registers{static_cast<uint16_t>(function << 8 | al), 0, 0, 0};
-}
-
-// Calls DOS; false when it sets the carry flag, with the error code in AX.
-bool call_dos(registers& r)
-{
-    bool failed;
-    asm volatile("int $0x21"
-                 : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "=@ccc"(failed)
-                 :
-                 : "memory");
-    return !failed;
 }
 
 uint16_t offset_of(const void* pointer)
@@ -68,38 +43,32 @@ const char* error_message(uint16_t code)
 // DOS reports a full disk by writing fewer bytes, not by an error code.
 constexpr const char disk_full[] = "Insufficient disk space";
 
-class dos_platform final : public platform {
-public:
-    bool open_data(const char* name) override
-    {
-        registers r = request(open_file, read_only);
-        r.dx = offset_of(name);
-        if (!call_dos(r))
-            return false;
-        data = r.ax;
-        return true;
-    }
+} // namespace
 
-    long read_data(unsigned char* buffer, size_t size) override
-    {
-        return transfer(read_file, data, buffer, size);
-    }
+bool dos_platform::call_dos(registers& r, const void* address)
+{
+    r.dx = offset_of(address);
+    bool failed;
+    asm volatile("int $0x21"
+                 : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "=@ccc"(failed)
+                 :
+                 : "memory");
+    return !failed;
+}
 
-    bool write_output(const char* bytes, size_t count) override;
-    // The error stream is DOS text as well: its lines end in CR LF.
-    bool write_error(const char* bytes, size_t count) override;
-    const char* error_text() override { return failure; }
-    uint32_t calendar_time() override;
-    // The segment of the program's prefix: where DOS loaded this run.
-    uint16_t process_number() override;
+bool dos_platform::open_data(const char* name)
+{
+    registers r = request(open_file, read_only);
+    if (!call_dos(r, name))
+        return false;
+    data = r.ax;
+    return true;
+}
 
-private:
-    long transfer(dos_function function, uint16_t handle, const void* buffer, size_t count);
-    bool write_all(uint16_t handle, const char* bytes, size_t count);
-
-    uint16_t data = 0;
-    const char* failure = "";
-};
+long dos_platform::read_data(unsigned char* buffer, size_t size)
+{
+    return transfer(read_file, data, buffer, size);
+}
 
 bool dos_platform::write_output(const char* bytes, size_t count)
 {
@@ -135,9 +104,9 @@ uint32_t dos_platform::calendar_time()
         date = request(get_date);
         time = request(get_time);
         date_after = request(get_date);
-        call_dos(date);
-        call_dos(time);
-        call_dos(date_after);
+        call_dos(date, nullptr);
+        call_dos(time, nullptr);
+        call_dos(date_after, nullptr);
     } while (date_after.cx != date.cx || date_after.dx != date.dx);
 
     local_time now;
@@ -153,7 +122,7 @@ uint32_t dos_platform::calendar_time()
 uint16_t dos_platform::process_number()
 {
     registers r = request(get_prefix_segment);
-    call_dos(r);
+    call_dos(r, nullptr);
     return r.bx;
 }
 
@@ -164,8 +133,7 @@ long dos_platform::transfer(
     registers r = request(function);
     r.bx = handle;
     r.cx = static_cast<uint16_t>(count < largest_transfer ? count : largest_transfer);
-    r.dx = offset_of(buffer);
-    if (!call_dos(r)) {
+    if (!call_dos(r, buffer)) {
         failure = error_message(r.ax);
         return -1;
     }
@@ -182,14 +150,6 @@ bool dos_platform::write_all(uint16_t handle, const char* bytes, size_t count)
     if (outcome == write_outcome::stalled)
         failure = disk_full;
     return outcome == write_outcome::written;
-}
-
-} // namespace
-
-platform& dos_system()
-{
-    static dos_platform system;
-    return system;
 }
 
 } // namespace tazbel::dos

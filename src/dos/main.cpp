@@ -9,5 +9,6 @@
 
 extern "C" int tazbel_dos_main()
 {
-    return tazbel::run(tazbel::dos::dos_system());
+    static tazbel::dos::dos_platform system;
+    return tazbel::run(system);
 }

@@ -11,5 +11,6 @@
 
 int main()
 {
-    return tazbel::run(tazbel::posix_system());
+    static tazbel::posix_platform system;
+    return tazbel::run(system);
 }

@@ -21,11 +21,14 @@ constexpr size_t largest_transfer = 0x7FFF'FFFF;
 
 bool windows_platform::open_data(const char* name)
 {
+    if (data != nullptr)
+        CloseHandle(data);
     // Others may go on reading, writing, renaming or deleting the file, as
     // they may on a POSIX system.
     data = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (data == INVALID_HANDLE_VALUE) {
+        failure = GetLastError();
         data = nullptr;
         return false;
     }
@@ -36,16 +39,29 @@ bool windows_platform::open_data(const char* name)
         && (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         CloseHandle(data);
         data = nullptr;
+        failure = ERROR_ACCESS_DENIED; // what CreateFileA says of a folder
         return false;
     }
     return true;
+}
+
+bool windows_platform::read_file(
+    void* handle, void* buffer, unsigned long wanted, unsigned long& count)
+{
+    return ReadFile(handle, buffer, wanted, &count, nullptr) != FALSE;
+}
+
+bool windows_platform::write_file(
+    void* handle, const void* bytes, unsigned long wanted, unsigned long& written)
+{
+    return WriteFile(handle, bytes, wanted, &written, nullptr) != FALSE;
 }
 
 long windows_platform::read_data(unsigned char* buffer, size_t size)
 {
     DWORD count = 0;
     DWORD wanted = static_cast<DWORD>(size < largest_transfer ? size : largest_transfer);
-    if (ReadFile(data, buffer, wanted, &count, nullptr))
+    if (read_file(data, buffer, wanted, count))
         return static_cast<long>(count);
     DWORD error = GetLastError();
     // A pipe whose writer has closed its end reports its end as an error.
@@ -119,7 +135,7 @@ bool windows_platform::write_all(unsigned long standard_handle, const char* byte
     auto write_some = [this, handle](const char* rest, size_t size) {
         DWORD written = 0;
         DWORD wanted = static_cast<DWORD>(size < largest_transfer ? size : largest_transfer);
-        if (!WriteFile(handle, rest, wanted, &written, nullptr)) {
+        if (!write_file(handle, rest, wanted, written)) {
             failure = GetLastError();
             return -1L;
         }

@@ -10,7 +10,7 @@
 
 namespace tazbel {
 
-class windows_platform final : public platform {
+class windows_platform : public platform {
 public:
     bool open_data(const char* name) override;
     long read_data(unsigned char* buffer, size_t size) override;
@@ -19,6 +19,14 @@ public:
     const char* error_text() override;
     uint32_t calendar_time() override;
     uint16_t process_number() override;
+
+protected:
+    // ReadFile and WriteFile on a handle: false on an error, whose code
+    // GetLastError gives.  The data and the output pass through them, so
+    // that a test can answer in the system's place.
+    virtual bool read_file(void* handle, void* buffer, unsigned long wanted, unsigned long& count);
+    virtual bool write_file(
+        void* handle, const void* bytes, unsigned long wanted, unsigned long& written);
 
 private:
     bool write_all(unsigned long standard_handle, const char* bytes, size_t count);

@@ -22,22 +22,8 @@ unsigned long chosen(const char* name, unsigned long otherwise)
 }
 
 // Everything as on Windows, but the two numbers the seed comes from.
-class seeded_platform final : public tazbel::platform {
+class seeded_platform final : public tazbel::windows_platform {
 public:
-    bool open_data(const char* name) override { return system.open_data(name); }
-    long read_data(unsigned char* buffer, size_t size) override
-    {
-        return system.read_data(buffer, size);
-    }
-    bool write_output(const char* bytes, size_t count) override
-    {
-        return system.write_output(bytes, count);
-    }
-    bool write_error(const char* bytes, size_t count) override
-    {
-        return system.write_error(bytes, count);
-    }
-    const char* error_text() override { return system.error_text(); }
     uint32_t calendar_time() override
     {
         return static_cast<uint32_t>(chosen("TAZBEL_TEST_CLOCK", 0));
@@ -46,9 +32,6 @@ public:
     {
         return static_cast<uint16_t>(chosen("TAZBEL_TEST_PROCESS", 1));
     }
-
-private:
-    tazbel::windows_platform system;
 };
 
 } // namespace

@@ -13,30 +13,13 @@
 #include "platform_cases.hpp"
 #include "reference_model.hpp"
 #include "test_text.hpp"
+#include "windows_reason.hpp"
 
 using namespace tazbel::testing;
 
 namespace {
 
 const char failure_message[] = "Memory fault -- core dumped\r\n";
-
-// Windows' words for an error, as the program words a reason: without the
-// message's final period and line end.
-std::string windows_reason(DWORD error)
-{
-    char text[256] = {};
-    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, error, 0, text, sizeof text, nullptr);
-    std::string reason(text, length);
-    while (!reason.empty() && std::string("\r\n .").find(reason.back()) != std::string::npos)
-        reason.pop_back();
-    return reason;
-}
-
-std::string diagnostic(const char* subject, DWORD error)
-{
-    return std::string("tazbel: ") + subject + ": " + windows_reason(error) + "\n";
-}
 
 // The folder this test program is in, where the programs it runs are.
 std::filesystem::path own_folder()

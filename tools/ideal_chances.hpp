@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The exact chances of the selection rule: how likely each line of a file is
-// to be the one printed, worked out from tazbel::is_taken itself.
+// The ideal chances of the selection rule: how likely each line of a file
+// would be to be the one printed if every draw were equally likely and
+// independent of the others, worked out from tazbel::is_taken itself.  The
+// program's own draws are not: one seed fixes all of them, and there are
+// 65,536 seeds (printed_lines.hpp counts over them).
 //
 // Line k is taken by taking_draws(k) of the 32768 draws, and printed when
 // it is taken and no later line is.  Lines taken by the same number of
@@ -8,23 +11,19 @@
 // alone, the lines below by ceil(32767 / k) draws), so the chance that no
 // line of a range is taken is a product of one power per run: a few
 // hundred factors whatever the size of the file, and no table of lines.
-#ifndef TAZBEL_TOOLS_CHANCES_HPP
-#define TAZBEL_TOOLS_CHANCES_HPP
+#ifndef TAZBEL_TOOLS_IDEAL_CHANCES_HPP
+#define TAZBEL_TOOLS_IDEAL_CHANCES_HPP
 
 #include <stdint.h>
 
-namespace tazbel::chances {
+#include "draws.hpp"
 
-// The number of values a draw can take, 0 to 32767.
-constexpr uint32_t draw_count = 32768;
+namespace tazbel::chances {
 
 // The largest file worked out, in lines: a terabyte of one-byte lines.  It
 // bounds the width of the printed exponents and keeps the powers' rounding
 // far below the digits shown.
 constexpr uint64_t most_lines = 1000000000000;
-
-// How many of the draw_count draws take the line with this number.
-uint32_t taking_draws(uint64_t line_number);
 
 // The last line, up to last, of the run that line_number is in: the lines
 // taken by as many draws as it.

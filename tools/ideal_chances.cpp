@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "chances.hpp"
+#include "ideal_chances.hpp"
 
 #include <math.h>
-
-#include "core/line_selection.hpp"
 
 namespace tazbel::chances {
 
@@ -42,21 +40,6 @@ chance power(chance base, uint64_t count)
 }
 
 } // namespace
-
-uint32_t taking_draws(uint64_t line_number)
-{
-    // A line is taken by the draws below some bound: find the first draw
-    // that refuses it.
-    uint32_t low = 0, high = draw_count;
-    while (low < high) {
-        uint32_t middle = low + (high - low) / 2;
-        if (is_taken(static_cast<uint16_t>(middle), line_number))
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    return low;
-}
 
 uint64_t run_end(uint64_t line_number, uint64_t last)
 {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "chances.hpp"
+#include "ideal_chances.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,197 @@
+/* SPDX-License-Identifier: MIT */
+/* Preloaded into a program under test to make its own calls of read and
+ * write fail, or do less, by their number.  TAZBEL_TEST_FAULTS lists the
+ * faults, separated by commas; each names the call, its number among the
+ * calls of that function (the first is 1), and what it does instead:
+ *
+ *     read 2 EIO        fails with that error: EINTR, EAGAIN, EIO, ENOSPC,
+ *                       EPIPE or EBADF
+ *     write 1 zero      returns 0, having written nothing
+ *     write 3 short 2   moves at most 2 bytes
+ *
+ * and, after any of them, "every n": that call and every n-th one after it
+ * ("write 1 EINTR every 2": the first, third, fifth... write).
+ *
+ * Any program may take it.  Only the calls the program makes by name are
+ * counted: the C library's stdio calls the system by ways of its own.  A
+ * fault whose call never came is reported on the error stream as the
+ * program ends, so that no test passes on a fault that did not happen; a
+ * list that cannot be read ends the program at once, with status 125. */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+enum call { read_call, write_call, call_kinds };
+
+static const char* const call_names[call_kinds] = {"read", "write"};
+
+static const struct {
+    const char* name;
+    int number;
+} error_names[] = {
+    {"EINTR", EINTR},
+    {"EAGAIN", EAGAIN},
+    {"EIO", EIO},
+    {"ENOSPC", ENOSPC},
+    {"EPIPE", EPIPE},
+    {"EBADF", EBADF},
+};
+
+struct fault {
+    enum call call;
+    unsigned long number;
+    int error; /* fail with this error; 0: move at most `most` bytes */
+    size_t most;
+    unsigned long period; /* again every period calls; 0: once */
+    int happened;
+    char text[64]; /* as listed, for the report */
+};
+
+/* More than any test lists. */
+enum { most_faults = 16, longest_list = 1024 };
+
+static struct fault faults[most_faults];
+static size_t fault_count;
+static unsigned long calls_made[call_kinds];
+
+static ssize_t (*real_read)(int, void*, size_t);
+static ssize_t (*real_write)(int, const void*, size_t);
+
+static void resolve(void)
+{
+    if (!real_read)
+        real_read = (ssize_t(*)(int, void*, size_t))dlsym(RTLD_NEXT, "read");
+    if (!real_write)
+        real_write = (ssize_t(*)(int, const void*, size_t))dlsym(RTLD_NEXT, "write");
+}
+
+/* To the error stream, past the faults and the count. */
+static void say(const char* first, const char* second)
+{
+    char line[256];
+    int length = snprintf(line, sizeof line, "inject_faults: %s%s\n", first, second);
+    if (length > 0 && real_write)
+        real_write(
+            STDERR_FILENO, line, (size_t)length < sizeof line ? (size_t)length : sizeof line - 1);
+}
+
+/* The rest of a fault after its effect: nothing, or "every n". */
+static int read_period(const char* rest, struct fault* fault)
+{
+    int tail = 0;
+    fault->period = 0;
+    if (*rest == '\0')
+        return 1;
+    return sscanf(rest, "every %lu %n", &fault->period, &tail) == 1 && fault->period > 0
+        && rest[tail] == '\0';
+}
+
+static int read_fault(char* text, struct fault* fault)
+{
+    char call[16], effect[16];
+    int used = 0;
+    snprintf(fault->text, sizeof fault->text, "%s", text);
+    if (sscanf(text, " %15s %lu %15s %n", call, &fault->number, effect, &used) != 3
+        || fault->number == 0)
+        return 0;
+    for (fault->call = read_call; fault->call < call_kinds; ++fault->call)
+        if (strcmp(call, call_names[fault->call]) == 0)
+            break;
+    if (fault->call == call_kinds)
+        return 0;
+    const char* rest = text + used;
+    fault->error = 0;
+    if (strcmp(effect, "zero") == 0) {
+        fault->most = 0;
+        return read_period(rest, fault);
+    }
+    if (strcmp(effect, "short") == 0) {
+        int tail = 0;
+        return sscanf(rest, "%zu %n", &fault->most, &tail) == 1 && read_period(rest + tail, fault);
+    }
+    for (size_t i = 0; i < sizeof error_names / sizeof error_names[0]; ++i)
+        if (strcmp(effect, error_names[i].name) == 0) {
+            fault->error = error_names[i].number;
+            return read_period(rest, fault);
+        }
+    return 0;
+}
+
+__attribute__((constructor)) static void read_faults(void)
+{
+    resolve();
+    const char* listed = getenv("TAZBEL_TEST_FAULTS");
+    if (!listed)
+        return;
+    char list[longest_list];
+    if (strlen(listed) >= sizeof list) {
+        say("TAZBEL_TEST_FAULTS is too long", "");
+        _exit(125);
+    }
+    strcpy(list, listed);
+    char* place = NULL;
+    for (char* text = strtok_r(list, ",", &place); text; text = strtok_r(NULL, ",", &place)) {
+        if (fault_count == most_faults || !read_fault(text, &faults[fault_count])) {
+            say("cannot read the fault: ", text);
+            _exit(125);
+        }
+        ++fault_count;
+    }
+}
+
+__attribute__((destructor)) static void report_missed_faults(void)
+{
+    for (size_t i = 0; i < fault_count; ++i)
+        if (!faults[i].happened)
+            say("the program made no such call: ", faults[i].text);
+}
+
+/* Counts the call.  0 when a fault answers in place of the real call, with
+ * its answer (-1 and errno, or 0); else 1, with *count cut down to what the
+ * fault lets through. */
+static int before_call(enum call call, size_t* count, ssize_t* answer)
+{
+    resolve();
+    unsigned long number = ++calls_made[call];
+    for (size_t i = 0; i < fault_count; ++i) {
+        struct fault* fault = &faults[i];
+        if (fault->call != call || number < fault->number
+            || (fault->period == 0 ? number != fault->number
+                                   : (number - fault->number) % fault->period != 0))
+            continue;
+        fault->happened = 1;
+        if (fault->error != 0) {
+            errno = fault->error;
+            *answer = -1;
+            return 0;
+        }
+        if (fault->most == 0) {
+            *answer = 0;
+            return 0;
+        }
+        if (*count > fault->most)
+            *count = fault->most;
+    }
+    return 1;
+}
+
+ssize_t read(int descriptor, void* buffer, size_t count)
+{
+    ssize_t answer;
+    if (!before_call(read_call, &count, &answer))
+        return answer;
+    return real_read(descriptor, buffer, count);
+}
+
+ssize_t write(int descriptor, const void* bytes, size_t count)
+{
+    ssize_t answer;
+    if (!before_call(write_call, &count, &answer))
+        return answer;
+    return real_write(descriptor, bytes, count);
+}

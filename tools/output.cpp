@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: MIT
+#include "output.hpp"
+
+#include <string.h>
+
+namespace tazbel::chances {
+
+namespace {
+
+// The longest number, 2^64 - 1, has 20 digits.
+constexpr size_t longest_number = 20;
+
+// Writes the digits of value, at least `least` of them, ending at end;
+// returns where they start.
+char* digits_before(char* end, uint64_t value, size_t least = 1)
+{
+    size_t count = 0;
+    do {
+        *--end = static_cast<char>('0' + value % 10);
+        value /= 10;
+        ++count;
+    } while (value != 0 || count < least);
+    return end;
+}
+
+} // namespace
+
+void report_error(platform& system, const char* subject, const char* reason)
+{
+    // Long enough for any reason a system gives and a file's name; a
+    // longer one is cut short rather than overflow the line.
+    char line[1024];
+    size_t used = 0;
+    const char* parts[] = {"tazbel-chances: ", subject, ": ", reason};
+    for (const char* part : parts)
+        for (; *part != '\0' && used < sizeof line - 1; ++part)
+            line[used++] = *part;
+    line[used++] = '\n';
+    system.write_error(line, used);
+}
+
+size_t digits_of(uint64_t value)
+{
+    size_t count = 1;
+    while (value >= 10) {
+        value /= 10;
+        ++count;
+    }
+    return count;
+}
+
+void output::put(const char* bytes, size_t count)
+{
+    while (count > 0 && !failure) {
+        if (used == sizeof buffer)
+            flush();
+        size_t room = sizeof buffer - used;
+        size_t taken = count < room ? count : room;
+        memcpy(buffer + used, bytes, taken);
+        used += taken;
+        bytes += taken;
+        count -= taken;
+    }
+}
+
+void output::text(const char* text)
+{
+    put(text, strlen(text));
+}
+
+void output::text(const char* text, size_t width)
+{
+    for (size_t length = strlen(text); length < width; ++length)
+        put(" ", 1);
+    output::text(text);
+}
+
+void output::number(uint64_t value, size_t width)
+{
+    char digits[longest_number + 1] = {};
+    text(digits_before(digits + longest_number, value), width);
+}
+
+void output::fraction(uint64_t part, uint64_t whole, int decimals, size_t width)
+{
+    uint64_t scale = 1;
+    for (int i = 0; i < decimals; ++i)
+        scale *= 10;
+    // Rounded to the nearest, a half up: part * scale stays far below 2^64
+    // for the counts of seeds this is given.
+    uint64_t scaled = (part * scale * 2 + whole) / (whole * 2);
+    char digits[2 * longest_number + 2] = {};
+    char* end = digits + sizeof digits - 1;
+    char* start = digits_before(end, scaled % scale, static_cast<size_t>(decimals));
+    *--start = '.';
+    start = digits_before(start, scaled / scale);
+    output::text(start, width);
+}
+
+bool output::flush()
+{
+    if (used > 0 && !failure && !system.write_output(buffer, used))
+        failure = true;
+    used = 0;
+    return !failure;
+}
+
+} // namespace tazbel::chances

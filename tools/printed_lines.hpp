@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+// The line tazbel prints from a file of n lines, for every one of its
+// 65,536 seeds at once: the real figures, since one seed fixes every draw
+// of a run.  Found in well under a second for any n, without drawing every
+// draw of every seed.
+//
+// Its words:
+// - place: how many steps of the generator lead from the state 0 to a
+//   state.  The generator runs through all 2^32 states in one cycle, so
+//   every state has one place, and the state for line k of seed s is k
+//   places after the state s;
+// - class: the places alike in their low 16 bits.
+//
+// Why the places of the states with a given draw are known.  The low 16
+// bits of the state are a generator of their own, of period 2^16: a step
+// of 2^16 places leaves them as they are and adds to the high 16 bits an
+// odd number that depends on the low bits alone.  Along a class the high
+// halves therefore run through all 2^16 values in steps of that number, so
+// in each class exactly one place in every 2^31 has a state with a given
+// draw (bits 16 to 30), found by one multiplication by the step's inverse.
+// Bit 31 is no part of a draw: the draws repeat every 2^31 places.
+//
+// How the printed line, the last line taken, is found:
+// - lines up to walked_lines are judged on their draws, every seed at
+//   once: for one line, the states of all seeds are a multiple of the seed
+//   apart, so each costs an addition;
+// - a later line below the selection limit is taken only by a few small
+//   draws; for each such draw and each of its 65,536 places, the seeds that
+//   meet that place at a line that the draw takes are looked up among the
+//   seeds sorted by place;
+// - from the limit on only the draw 0 takes a line: a seed's last zero draw
+//   up to line n is the nearest place of a zero draw at or before its own
+//   place plus n, a binary search among the 65,536 sorted places.
+//
+// The tables take 1.5 MiB, whatever n; they are made once, at the first
+// call, from 65,536 steps of the generator and a sort.
+#ifndef TAZBEL_TOOLS_PRINTED_LINES_HPP
+#define TAZBEL_TOOLS_PRINTED_LINES_HPP
+
+#include <stdint.h>
+
+namespace tazbel::chances {
+
+// Every seed the program can start from: the seed has 16 bits, and each is
+// as likely as any other (the clock's low half runs through them all).
+constexpr uint32_t seed_count = 65536;
+
+// Sets printed[seed] to the number of the line that tazbel, seeded with
+// seed, prints from a file of `lines` lines (1 or more).
+void find_printed_lines(uint64_t lines, uint64_t (&printed)[seed_count]);
+
+} // namespace tazbel::chances
+
+#endif

@@ -49,13 +49,13 @@ class Token:
     text: str
     start: int
     end: int
-    line: int
     directive: str  # "" outside a preprocessor line, else its word: if, include...
 
 
 def tokenize(text):
+    """The tokens of text, but spaces and comments, each with the directive
+    of the preprocessor line it stands on."""
     tokens = []
-    line = 1
     directive = ""
     at_line_start = True
     for match in TOKEN.finditer(text):
@@ -66,13 +66,12 @@ def tokenize(text):
             if newlines and not (directive and text[match.start() - 1] == "\\"):
                 directive = ""
                 at_line_start = True
-            line += newlines
             continue
         if value == "#" and at_line_start:
             directive = "#"
         elif directive == "#":
             directive = value
-        tokens.append(Token(kind, value, match.start(), match.end(), line, directive))
+        tokens.append(Token(kind, value, match.start(), match.end(), directive))
         at_line_start = False
     return tokens
 

@@ -118,7 +118,7 @@ TEST(block_counts, every_way_counts_every_shape_as_the_model_does)
 
 TEST(split_into_pieces, leaves_less_than_a_piece_over)
 {
-    for (size_t length : {0, 1, 498, 499, 500, 997, 998, 999, 1496, 1497, 1498, 1996, 2500}) {
+    for (size_t length : {0, 1, 498, 499, 500, 997, 998, 999, 1496, 1497, 1498, 1995, 1996, 2500}) {
         uint64_t pieces = 7;
         size_t left = split_into_pieces(length, pieces);
         EXPECT_EQ(pieces, 7 + length / 499) << length << " bytes";

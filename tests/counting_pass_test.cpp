@@ -146,6 +146,10 @@ TEST(choose_by_counting, chooses_as_reading_every_line_does)
                 }
                 return text + lines;
             }()},
+        // Where a batch were taken whole, the bytes past the fill would
+        // make pieces after the last line, which most seeds take.
+        {"31 blocks, one short of a batch: only CRs, then two lines",
+            repeat('\r', 30 * block_size) + "a\nb\n" + repeat('\r', block_size - 4)},
         {"lines of pieces ending early in batches of short lines",
             [&] {
                 // A batch is 32 blocks: the LF of each long line lies at

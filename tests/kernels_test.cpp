@@ -1,8 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "counting/kernels.hpp"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/mman.h>
+#endif
+
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 #include <tuple>
@@ -15,6 +22,65 @@ using namespace tazbel;
 using namespace tazbel::testing;
 
 namespace {
+
+// Room for some bytes between two stretches of memory that no one may
+// read: a kernel that reads a byte before or after the blocks it is given
+// stops the test with a fault, as the program would past its read buffer.
+class fenced_bytes {
+public:
+    explicit fenced_bytes(size_t most)
+        : room((most + fence - 1) / fence * fence)
+    {
+#ifdef _WIN32
+        auto* start = static_cast<unsigned char*>(
+            VirtualAlloc(nullptr, fence + room + fence, MEM_RESERVE, PAGE_NOACCESS));
+        if (start != nullptr
+            && VirtualAlloc(start + fence, room, MEM_COMMIT, PAGE_READWRITE) == nullptr)
+            start = nullptr;
+#else
+        void* mapped
+            = mmap(nullptr, fence + room + fence, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        auto* start = mapped == MAP_FAILED ? nullptr : static_cast<unsigned char*>(mapped);
+        if (start != nullptr && mprotect(start + fence, room, PROT_READ | PROT_WRITE) != 0)
+            start = nullptr;
+#endif
+        region = start;
+    }
+    ~fenced_bytes()
+    {
+#ifdef _WIN32
+        VirtualFree(region, 0, MEM_RELEASE);
+#else
+        munmap(region, fence + room + fence);
+#endif
+    }
+    fenced_bytes(const fenced_bytes&) = delete;
+    fenced_bytes& operator=(const fenced_bytes&) = delete;
+
+    bool ready() const
+    {
+        return region != nullptr;
+    }
+
+    // A copy of size bytes that ends where the fence after it begins, or
+    // that begins where the fence before it ends.
+    const unsigned char* ending_at_fence(const unsigned char* bytes, size_t size)
+    {
+        unsigned char* copy = region + fence + room - size;
+        std::memcpy(copy, bytes, size);
+        return copy;
+    }
+    const unsigned char* starting_at_fence(const unsigned char* bytes, size_t size)
+    {
+        std::memcpy(region + fence, bytes, size);
+        return region + fence;
+    }
+
+private:
+    static constexpr size_t fence = 65536; // whole pages on every system
+    size_t room;
+    unsigned char* region = nullptr;
+};
 
 std::vector<std::string> test_blocks()
 {
@@ -77,18 +143,12 @@ std::vector<std::string> test_blocks()
     return blocks;
 }
 
-void expect_scanner_agrees(block_scanner scan, const char* name)
+void expect_masks_as_defined(
+    block_scanner scan, const char* name, const unsigned char* bytes, size_t count)
 {
-    std::vector<std::string> blocks = test_blocks();
-    std::string all;
-    for (const auto& block : blocks)
-        all += block;
-    // One byte off, so that no load happens to be aligned.
-    std::string shifted = " " + all;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(shifted.data() + 1);
-    std::vector<block_masks> masks(blocks.size());
-    scan(bytes, blocks.size(), masks.data());
-    for (size_t b = 0; b < blocks.size(); ++b) {
+    std::vector<block_masks> masks(count);
+    scan(bytes, count, masks.data());
+    for (size_t b = 0; b < count; ++b) {
         block_masks expected = masks_by_definition(bytes + b * block_size);
         ASSERT_EQ(masks[b].has_carriage_return, expected.has_carriage_return)
             << name << " block " << b;
@@ -102,6 +162,22 @@ void expect_scanner_agrees(block_scanner scan, const char* name)
         ASSERT_EQ(masks[b].line_feed_count, expected.line_feed_count) << name << " block " << b;
         ASSERT_EQ(masks[b].has_mark, expected.has_mark) << name << " block " << b;
     }
+}
+
+void expect_scanner_agrees(block_scanner scan, const char* name)
+{
+    std::vector<std::string> blocks = test_blocks();
+    std::string all;
+    for (const auto& block : blocks)
+        all += block;
+    // One byte off, so that no load happens to be aligned; and right before
+    // the fence, so that a load past the last block faults.
+    std::string shifted = " " + all;
+    fenced_bytes fenced(all.size());
+    ASSERT_TRUE(fenced.ready());
+    for (const unsigned char* bytes :
+        {bytes_of(shifted) + 1, fenced.ending_at_fence(bytes_of(all), all.size())})
+        expect_masks_as_defined(scan, name, bytes, blocks.size());
 }
 
 // What a summary says; the CR mask of the last chunk only when there are CRs.
@@ -120,12 +196,19 @@ void expect_summariser_agrees(block_summariser summarise, const char* name)
         all += block;
     const auto* bytes = reinterpret_cast<const unsigned char*>(all.data());
     size_t count = all.size() / block_size;
-    // Batches of every size, so that plain blocks open, close and fill them.
+    // An empty batch: no block to look at, not even the first.
+    ASSERT_EQ(summarise(nullptr, 0, nullptr), 0u) << name;
+    // Batches of every size, so that plain blocks open, close and fill them,
+    // each right before the fence.
+    fenced_bytes fenced(summarised_together * block_size);
+    ASSERT_TRUE(fenced.ready());
     for (size_t batch = 1; batch <= summarised_together; ++batch) {
         std::vector<block_summary> summaries(batch);
         for (size_t first = 0; first < count; first += batch) {
             size_t blocks = count - first < batch ? count - first : batch;
-            size_t summarised = summarise(bytes + first * block_size, blocks, summaries.data());
+            size_t summarised
+                = summarise(fenced.ending_at_fence(bytes + first * block_size, blocks * block_size),
+                    blocks, summaries.data());
             size_t next = 0; // the summary due for the next block that needs one
             for (size_t b = 0; b < blocks; ++b) {
                 block_summary expected = summary_by_definition(bytes + (first + b) * block_size);
@@ -232,6 +315,8 @@ std::vector<std::string> test_batches()
 
 TEST(kernels, batches_of_short_lines_are_summarised_as_defined)
 {
+    fenced_bytes fenced(summarised_together * block_size);
+    ASSERT_TRUE(fenced.ready());
     int whole = 0;
     int declined = 0;
     for (const kernel_set* kernels : every_kernel_set()) {
@@ -241,17 +326,23 @@ TEST(kernels, batches_of_short_lines_are_summarised_as_defined)
             const auto* bytes = reinterpret_cast<const unsigned char*>(batch.data());
             size_t blocks = batch.size() / block_size;
             batch_summary expected = {};
-            batch_summary got = {};
             bool expected_whole = summarise_batch_by_definition(bytes, blocks, expected);
-            ASSERT_EQ(kernels->summarise_batch(bytes, blocks, got), expected_whole)
-                << kernels->name << " " << batch;
-            if (expected_whole) {
-                ASSERT_EQ(got.line_feed_count, expected.line_feed_count)
+            // Right after one fence, and right before the other.
+            for (bool before_the_fence : {false, true}) {
+                const unsigned char* placed = before_the_fence
+                    ? fenced.ending_at_fence(bytes, batch.size())
+                    : fenced.starting_at_fence(bytes, batch.size());
+                batch_summary got = {};
+                ASSERT_EQ(kernels->summarise_batch(placed, blocks, got), expected_whole)
                     << kernels->name << " " << batch;
-                ASSERT_EQ(got.first_line_feed, expected.first_line_feed)
-                    << kernels->name << " " << batch;
-                ASSERT_EQ(got.last_line_feed, expected.last_line_feed)
-                    << kernels->name << " " << batch;
+                if (expected_whole) {
+                    ASSERT_EQ(got.line_feed_count, expected.line_feed_count)
+                        << kernels->name << " " << batch;
+                    ASSERT_EQ(got.first_line_feed, expected.first_line_feed)
+                        << kernels->name << " " << batch;
+                    ASSERT_EQ(got.last_line_feed, expected.last_line_feed)
+                        << kernels->name << " " << batch;
+                }
             }
             (expected_whole ? whole : declined) += 1;
         }

@@ -38,8 +38,10 @@ TEST(taken_lines, agree_with_judging_every_line)
     size_t count = runnable_kernel_sets(sets);
     for (size_t s = 0; s < count; ++s) {
         zero_draw_search search = sets[s]->find_zero_draw;
-        // 3501 and 7002 refuse nothing but the first draw; 0 starts on a zero draw.
-        for (uint16_t seed : {0, 1, 2, 3501, 7002, 12345, 29969, 40000, 65535})
+        // 3501 and 7002 refuse nothing but the first draw; 0 starts on a zero
+        // draw; 7973 and 30955 draw 1 for line 32766, the last one the
+        // quotient judges, which takes it where the draw 0 alone would not.
+        for (uint16_t seed : {0, 1, 2, 3501, 7002, 7973, 12345, 29969, 30955, 40000, 65535})
             EXPECT_EQ(taken_ahead(seed, 1'000'000, search), taken_one_by_one(seed, 1'000'000))
                 << sets[s]->name << " kernels, seed " << seed;
         for (unsigned seed = 0; seed <= 0xFFFF; seed += 997)

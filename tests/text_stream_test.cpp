@@ -193,7 +193,7 @@ TEST(text_writer, writes_text_longer_than_its_buffer)
     EXPECT_EQ(system.output, expected);
 }
 
-TEST(text_writer, reports_a_failed_write)
+TEST(text_writer, reports_a_failed_write_and_writes_nothing_after_it)
 {
     memory_platform system;
     system.output_fails = true;
@@ -201,6 +201,12 @@ TEST(text_writer, reports_a_failed_write)
     writer.write("a\n");
     EXPECT_FALSE(writer.flush());
     EXPECT_FALSE(writer.flush());
+    // The system would take more bytes now: none go, so that the output has
+    // no hole where the lost ones were.
+    system.output_fails = false;
+    EXPECT_FALSE(writer.write("b\n"));
+    EXPECT_FALSE(writer.flush());
+    EXPECT_EQ(system.output, "");
 }
 
 } // namespace

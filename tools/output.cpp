@@ -3,6 +3,8 @@
 
 #include <string.h>
 
+#include "core/diagnostic.hpp"
+
 namespace tazbel::chances {
 
 namespace {
@@ -27,16 +29,9 @@ char* digits_before(char* end, uint64_t value, size_t least = 1)
 
 void report_error(platform& system, const char* subject, const char* reason)
 {
-    // Long enough for any reason a system gives and a file's name; a
-    // longer one is cut short rather than overflow the line.
+    // Long enough for any reason a system gives and a file's name.
     char line[1024];
-    size_t used = 0;
-    const char* parts[] = {"tazbel-chances: ", subject, ": ", reason};
-    for (const char* part : parts)
-        for (; *part != '\0' && used < sizeof line - 1; ++part)
-            line[used++] = *part;
-    line[used++] = '\n';
-    system.write_error(line, used);
+    write_diagnostic(system, line, sizeof line, "tazbel-chances", subject, reason);
 }
 
 size_t digits_of(uint64_t value)

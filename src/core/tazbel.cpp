@@ -5,6 +5,7 @@
 // k-th with a chance of about one in k, so no line count is needed ahead.
 #include "tazbel.hpp"
 
+#include "diagnostic.hpp"
 #include "line_selection.hpp"
 #include "selection_pass.hpp"
 #include "text_stream.hpp"
@@ -38,22 +39,13 @@ constexpr const char open_failure[] = "Memory fault -- core dumped\n";
 char chosen[line_capacity];
 alignas(read_alignment) unsigned char data[read_buffer_size];
 
-// A diagnostic is one line, "tazbel: subject: reason", written in one call
-// so that it cannot interleave with another writer's on a shared error
-// stream.  256 bytes hold every reason a system gives; a longer one is cut
-// short rather than overflow the line.
+// 256 bytes hold every reason a system gives.
 constexpr size_t diagnostic_capacity = 256;
 
 void report(platform& system, const char* subject, const char* reason)
 {
     char line[diagnostic_capacity];
-    size_t used = 0;
-    const char* parts[] = {"tazbel: ", subject, ": ", reason};
-    for (const char* part : parts)
-        for (; *part != '\0' && used < sizeof line - 1; ++part)
-            line[used++] = *part;
-    line[used++] = '\n';
-    system.write_error(line, used);
+    write_diagnostic(system, line, sizeof line, "tazbel", subject, reason);
 }
 
 int finish(platform& system, text_writer& output, int status)

@@ -60,7 +60,7 @@ endfunction()
 function(say_script program file)
   # One shell word, in single quotes.
   string(REPLACE "'" "'\\''" TAZBEL_PROGRAM "${program}")
-  configure_file(${TAZBEL_SOURCE_DIR}/tools/tazbel-say.in ${file} @ONLY
+  configure_file(${TAZBEL_SOURCE_DIR}/tools/say/tazbel-say.in ${file} @ONLY
     FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                      WORLD_READ WORLD_EXECUTE)
 endfunction()

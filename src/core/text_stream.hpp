@@ -34,7 +34,7 @@ enum class block_text {
 // counting pass, which decodes through this function but counts most blocks
 // without decoding them (src/counting/counting_pass.hpp says why that is
 // exact; piece_counter.hpp keeps the pieces as the line read ends them);
-// and the tests' reference model (tests/reference_model.hpp), written apart
+// and the tests' reference model (tests/support/reference_model.hpp), written apart
 // from both on purpose.
 template <class keeper>
 block_text decode_block(const unsigned char* block, size_t size, keeper&& keep)

@@ -36,7 +36,7 @@
 // one in progress, one it ends, or the one it leaves in progress:
 // piece_counter.hpp), is decoded byte by byte.  Every other block is
 // counted one of three ways, and the tests hold each against the model
-// (tests/block_counts_test.cpp).
+// (tests/unit/block_counts_test.cpp).
 //
 // A run of plain blocks (counting_pass.cpp).  A block is 499 + 13 bytes, so
 // c plain blocks after s bytes in progress end c pieces and

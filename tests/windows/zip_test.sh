@@ -12,7 +12,7 @@ shift 5
 
 command -v unzip >/dev/null || { echo "unzip is not installed"; exit 77; }
 
-. "$(dirname "$0")/../shell_helpers.sh"
+. "$(dirname "$0")/../support/shell_helpers.sh"
 in_scratch zip
 cr=$(printf '\r')
 # little_endian file offset count: the unsigned number stored there.

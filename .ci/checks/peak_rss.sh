@@ -9,7 +9,7 @@
 # the kernel maps ahead of the C library's faults vary by some 30 from run to
 # run.  Each figure is the least of three runs; a growth with the file would
 # show in all three.
-# Usage: tests/peak_rss.sh path/to/tazbel
+# Usage: .ci/checks/peak_rss.sh path/to/tazbel
 set -euo pipefail
 program=$(realpath "$1")
 folder=$(mktemp -d)

@@ -45,7 +45,7 @@ struct launch {
     // linked with the shared C library.  Otherwise the program as built
     // reads the system's clock and its own process number.
     int seed = -1;
-    // Faults in the program's read and write calls (tests/inject_faults.c
+    // Faults in the program's read and write calls (tests/process/inject_faults.c
     // tells how they are written), also by a preloaded library.
     std::string faults;
     const char* output_path = nullptr; // standard output to this file instead
@@ -76,7 +76,7 @@ constexpr long peak_rss_unit = 1;
 #endif
 
 // The C library's text for an error number, as the program under test has
-// it: asked of a program linked as it is (tests/error_text.c), since another
+// it: asked of a program linked as it is (tests/process/error_text.c), since another
 // C library words errors otherwise than this one.
 inline std::string reason(int error)
 {

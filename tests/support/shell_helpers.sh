@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # shellcheck shell=sh
-# What the package tests share; each sources it from its own folder:
-#   . "$(dirname "$0")/shell_helpers.sh"
+# What the package tests share; each sources it from beside its own folder:
+#   . "$(dirname "$0")/../support/shell_helpers.sh"
 
 # fail message...: the test fails, saying why.
 fail() {

@@ -14,7 +14,7 @@ for tool in rpmbuild rpm2cpio cpio dpkg-deb; do
     command -v $tool >/dev/null || { echo "$tool is not installed"; exit 77; }
 done
 
-. "$(dirname "$0")/shell_helpers.sh"
+. "$(dirname "$0")/../support/shell_helpers.sh"
 in_scratch rpm
 maintainer_or_skip "$cpack" "$build" RPM
 for generator in RPM DEB; do

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The faults that a platform's unit test scripts into the reads and writes
-// it answers in the system's place, numbered as tests/inject_faults.c
+// it answers in the system's place, numbered as tests/process/inject_faults.c
 // numbers them in the POSIX program: the reads from 1 in the order made,
 // the writes from 1 to either standard stream together.
 #ifndef TAZBEL_TESTS_SCRIPTED_FAULTS_HPP

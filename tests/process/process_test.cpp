@@ -132,7 +132,7 @@ TEST_F(process, a_write_error_is_reported)
 }
 
 // The system's answers to the program's own reads and writes, faulted by
-// their number (tests/inject_faults.c).  The file fits one read: the first
+// their number (tests/process/inject_faults.c).  The file fits one read: the first
 // call reads it, the second meets its end.  The line is written in one
 // call, a diagnostic in the next.
 TEST_F(process, the_system_calls_fail_or_fall_short)

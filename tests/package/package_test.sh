@@ -15,7 +15,7 @@ cmake=$1 cpack=$2 build=$3 version=$4
 
 command -v dpkg-deb >/dev/null || { echo "dpkg-deb is not installed"; exit 77; }
 
-. "$(dirname "$0")/shell_helpers.sh"
+. "$(dirname "$0")/../support/shell_helpers.sh"
 in_scratch package
 # A manual page is installed compressed where gzip is found.
 page() {

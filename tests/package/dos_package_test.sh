@@ -13,7 +13,7 @@ for tool in zip unzip zipinfo; do
     command -v $tool >/dev/null || { echo "$tool is not installed"; exit 77; }
 done
 
-. "$(dirname "$0")/shell_helpers.sh"
+. "$(dirname "$0")/../support/shell_helpers.sh"
 in_scratch dos-package
 cr=$(printf '\r')
 

@@ -1,41 +1,19 @@
 // SPDX-License-Identifier: MIT
-// Choosing one line at random in a single pass: the 15-bit generator and
-// the rule that decides whether a line replaces the one chosen so far.
+// Choosing one line at random in a single pass: the rule that decides
+// whether a line replaces the one chosen so far, on a draw of the 15-bit
+// generator (generator.hpp).
 #ifndef TAZBEL_LINE_SELECTION_HPP
 #define TAZBEL_LINE_SELECTION_HPP
 
 #include <stdint.h>
+
+#include "generator.hpp"
 
 namespace tazbel {
 
 // The largest value a draw can take (not the number of values it can take:
 // the rule below divides by it and keeps that bias on purpose).
 constexpr uint32_t selection_limit = 32767;
-
-// The classic DOS C library generator: a 32-bit linear congruential state,
-// of which each draw returns bits 16 to 30.
-class generator {
-public:
-    static constexpr uint32_t multiplier = 22695477; // 0x015A4E35
-    static constexpr uint32_t increment = 1;
-
-    void seed(uint16_t seed) { state = seed; }
-
-    uint16_t draw()
-    {
-        state = state * multiplier + increment;
-        return draw_of(state);
-    }
-
-    // The draw a state gives.
-    static uint16_t draw_of(uint32_t state)
-    {
-        return static_cast<uint16_t>((state >> 16) & 0x7FFF);
-    }
-
-private:
-    uint32_t state = 1;
-};
 
 // The seed is the 16-bit wrap-around sum of both halves of the calendar time
 // and the process number.

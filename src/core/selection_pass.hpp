@@ -20,6 +20,8 @@ namespace tazbel {
 // A line of up to 499 bytes and its NUL, the DOS program's line buffer;
 // the line read delivers a longer line in pieces of 499 bytes.
 constexpr size_t line_capacity = 500;
+// So the line read ends a piece at an LF or when it holds this many bytes.
+constexpr size_t piece_limit = line_capacity - 1;
 
 // Reads the data file through buffer (a whole number of blocks) as DOS
 // text, and leaves in chosen (line_capacity bytes) the last line that a

@@ -80,7 +80,7 @@
 // kernels.hpp (LF, CR and the mark are low bytes; a batch fits a mask),
 // block_counts.hpp (an LF in chunks 1 to 6) and counting_pass.cpp (two
 // windows and a run of plain blocks within their limits); piece_limit
-// (piece_counter.hpp) is the line read's capacity less its NUL.
+// (core/selection_pass.hpp) is the line read's capacity less its NUL.
 #ifndef TAZBEL_COUNTING_PASS_HPP
 #define TAZBEL_COUNTING_PASS_HPP
 

@@ -15,9 +15,6 @@
 
 namespace tazbel {
 
-// The line read ends a piece at an LF or when it holds this many bytes.
-constexpr size_t piece_limit = line_capacity - 1;
-
 class piece_counter {
 public:
     piece_counter(uint16_t seed, zero_draw_search search, char* chosen)

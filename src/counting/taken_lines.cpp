@@ -6,22 +6,13 @@
 
 namespace tazbel {
 
-namespace {
-
-uint32_t step(uint32_t state)
-{
-    return state * generator::multiplier + generator::increment;
-}
-
-} // namespace
-
 uint64_t taken_lines::next()
 {
     // Up to the limit every piece is judged on its own draw.
     while (line + 1 < selection_limit) {
-        state = step(state);
+        state = generator::step(state);
         ++line;
-        if (is_taken(static_cast<uint16_t>((state >> 16) & 0x7FFF), line))
+        if (is_taken(generator::draw_of(state), line))
             return line;
     }
     // From the limit on only the draw 0 takes a piece.
@@ -33,7 +24,7 @@ uint64_t taken_lines::next_zero_draw()
     uint32_t lane[zero_draw_lanes];
     uint32_t ahead = state;
     for (int i = 0; i < zero_draw_lanes; ++i)
-        lane[i] = ahead = step(ahead);
+        lane[i] = ahead = generator::step(ahead);
     int first = search(lane, line);
     state = lane[first];
     line += static_cast<uint64_t>(first) + 1;

@@ -8,37 +8,20 @@
 
 #include <stdint.h>
 
-#include "core/line_selection.hpp"
+#include "core/generator.hpp"
 
 namespace tazbel {
 
 constexpr int zero_draw_lanes = 32;
 
 // The state bits a draw returns: a draw is 0 when all of them are clear.
-constexpr uint32_t draw_bits = 0x7FFF0000;
-
-// The generator stepped zero_draw_lanes times at once:
-// state * multiplier + increment.
-struct generator_leap {
-    uint32_t multiplier = 1;
-    uint32_t increment = 0;
-};
-
-constexpr generator_leap leap_of_lanes()
-{
-    generator_leap leap;
-    for (int i = 0; i < zero_draw_lanes; ++i) {
-        leap.multiplier *= generator::multiplier;
-        leap.increment = leap.increment * generator::multiplier + generator::increment;
-    }
-    return leap;
-}
+constexpr uint32_t draw_bits = generator::draw_mask << generator::draw_shift;
 
 // Steps the lanes until one of them draws 0; returns that lane and counts
 // the lines passed in line.  A zero_draw_search of each kernel file.
 static inline int step_lanes_to_zero_draw(uint32_t* lane, uint64_t& line)
 {
-    constexpr generator_leap leap = leap_of_lanes();
+    constexpr generator_leap leap = generator::leap(zero_draw_lanes);
     for (;;) {
         // The smallest draw of all lanes, in a form that vectorises.
         uint32_t smallest = draw_bits;
@@ -51,7 +34,7 @@ static inline int step_lanes_to_zero_draw(uint32_t* lane, uint64_t& line)
             return first;
         }
         for (int i = 0; i < zero_draw_lanes; ++i)
-            lane[i] = lane[i] * leap.multiplier + leap.increment;
+            lane[i] = leap.from(lane[i]);
         line += zero_draw_lanes;
     }
 }

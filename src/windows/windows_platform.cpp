@@ -14,8 +14,8 @@ namespace {
 constexpr uint64_t intervals_per_second = 10'000'000;
 constexpr uint64_t seconds_from_1601_to_1970 = 11'644'473'600;
 
-// ReadFile and WriteFile take a 32-bit count.
-constexpr size_t largest_transfer = 0x7FFF'FFFF;
+// ReadFile and WriteFile take a 32-bit count; kept below 2 GiB.
+constexpr size_t largest_transfer = (size_t{1} << 31) - 1;
 
 } // namespace
 

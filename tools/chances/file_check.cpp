@@ -13,8 +13,6 @@ namespace tazbel::chances {
 
 namespace {
 
-constexpr size_t piece_limit = line_capacity - 1;
-
 // The line printed by each seed, sorted.
 uint64_t printed_by_seed[seed_count];
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/generator.hpp"
 #include "core/line_selection.hpp"
 #include "draws.hpp"
 
@@ -13,8 +14,9 @@ namespace {
 constexpr uint32_t class_count = 1u << 16;
 // The draws repeat every 2^31 places: places are kept modulo that.
 constexpr uint32_t place_mask = (1u << 31) - 1;
-// The bits of the high half that make a draw: bits 16 to 30 of the state.
-constexpr uint32_t high_half_draw_bits = 0x7FFF;
+// The bits of the high half that make a draw.
+constexpr uint32_t high_half_draw_bits = generator::draw_mask;
+static_assert(generator::draw_shift == 16, "a draw is the high half of the state less its top bit");
 
 // Lines up to here are judged on their draws; the later ones are taken by
 // the draws 0 to 31 alone, looked up by place.  Walking a line and looking
@@ -30,30 +32,6 @@ constexpr uint64_t last_line_below_limit = selection_limit - 1;
 // of them spans at most two buckets.
 constexpr uint32_t bucket_width = 1u << 15;
 constexpr uint32_t bucket_count = (place_mask + 1) / bucket_width;
-
-// The generator stepped some places at once: state * multiplier + increment.
-struct leap {
-    uint32_t multiplier = 1;
-    uint32_t increment = 0;
-};
-
-// first, then second.
-leap then(leap first, leap second)
-{
-    return {second.multiplier * first.multiplier,
-        second.multiplier * first.increment + second.increment};
-}
-
-leap leap_of(uint64_t places)
-{
-    leap result, power{generator::multiplier, generator::increment};
-    for (; places > 0; places >>= 1) {
-        if (places & 1)
-            result = then(result, power);
-        power = then(power, power);
-    }
-    return result;
-}
 
 // The inverse of an odd number modulo 2^16, by Newton's steps: v * v is 1
 // modulo 8 for every odd v, and each step doubles the bits that are right.
@@ -90,7 +68,7 @@ uint32_t place_of_draw(uint32_t r, uint32_t draw)
 
 void make_tables()
 {
-    const leap class_leap = leap_of(class_count);
+    const generator_leap class_leap = generator::leap(class_count);
     // class_leap.multiplier is 1 and its increment 0 in the low 16 bits:
     // the low half's period is 2^16.
     const uint32_t step_per_low = class_leap.multiplier >> 16;
@@ -104,7 +82,7 @@ void make_tables()
         // The state of seed `low` is low itself, its high half 0.
         uint32_t steps = ((0 - high) * tables.inverse_step[r]) & 0xFFFF;
         tables.seed_place[low] = (r + (steps << 16)) & place_mask;
-        state = state * generator::multiplier + generator::increment;
+        state = generator::step(state);
     }
     std::sort(tables.zero_draw_places, tables.zero_draw_places + class_count);
 
@@ -126,10 +104,10 @@ void make_tables()
 // Lines 1 to last, last at most walked_lines, judged on their draws.
 void walk(uint64_t last, uint16_t (&taken)[seed_count])
 {
-    const leap one = leap_of(1);
-    leap line;
+    const generator_leap one = generator::leap(1);
+    generator_leap line;
     for (uint64_t k = 1; k <= last; ++k) {
-        line = then(line, one);
+        line = line.then(one);
         const uint32_t bound = taking_draws(k);
         // The state for line k of seed s is line.multiplier * s +
         // line.increment: one addition from the seed before.

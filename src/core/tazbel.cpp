@@ -7,6 +7,7 @@
 
 #include "diagnostic.hpp"
 #include "line_selection.hpp"
+#include "output_writer.hpp"
 #include "selection_pass.hpp"
 #include "text_stream.hpp"
 
@@ -37,6 +38,8 @@ constexpr size_t read_alignment = read_buffer_size < page_size ? 16 : page_size;
 constexpr const char open_failure[] = "Memory fault -- core dumped\n";
 
 char chosen[line_capacity];
+// The chosen line and its line end, or the open failure, in one write.
+char output_buffer[2 * line_capacity];
 alignas(read_alignment) unsigned char data[read_buffer_size];
 
 // 256 bytes hold every reason a system gives.
@@ -48,7 +51,7 @@ void report(platform& system, const char* subject, const char* reason)
     write_diagnostic(system, line, sizeof line, "tazbel", subject, reason);
 }
 
-int finish(platform& system, text_writer& output, int status)
+int finish(platform& system, output_writer& output, int status)
 {
     if (!output.flush()) {
         report(system, "write error", system.error_text());
@@ -63,7 +66,7 @@ const size_t read_size = sizeof data;
 
 int run(platform& system)
 {
-    text_writer output(system);
+    output_writer output(system, output_buffer, sizeof output_buffer, line_ends::dos);
     if (!system.open_data(data_file_name)) {
         output.write(open_failure);
         return finish(system, output, 1);

@@ -85,25 +85,4 @@ read_result text_reader::read_line(char* line, size_t capacity)
     return read_result::line;
 }
 
-bool text_writer::write(const char* text)
-{
-    for (; *text != '\0'; ++text) {
-        // Room for a CR LF pair.
-        if (used + 2 > sizeof buffer)
-            flush();
-        if (*text == line_feed)
-            buffer[used++] = carriage_return;
-        buffer[used++] = *text;
-    }
-    return !failed;
-}
-
-bool text_writer::flush()
-{
-    if (used > 0 && !failed && !system.write_output(buffer, used))
-        failed = true;
-    used = 0;
-    return !failed;
-}
-
 } // namespace tazbel

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // DOS text streams.  The data file is read as DOS text: carriage returns
-// vanish and the 0x1A end-of-file mark cuts the text; standard output is
-// written with DOS line ends.
+// vanish and the 0x1A end-of-file mark cuts the text.  Standard output is
+// written with DOS line ends by output_writer (output_writer.hpp).
 #ifndef TAZBEL_TEXT_STREAM_HPP
 #define TAZBEL_TEXT_STREAM_HPP
 
@@ -82,26 +82,6 @@ private:
     bool file_ended = false;
     bool read_failed = false; // reported once the bytes before it are used
     size_t line_length = 0; // bytes of the last line read
-};
-
-class text_writer {
-public:
-    explicit text_writer(platform& system)
-        : system(system)
-    {
-    }
-
-    // Writes a NUL-terminated string, every LF as CR LF.
-    bool write(const char* text);
-
-    // Writes out what is buffered; false if any write failed.
-    bool flush();
-
-private:
-    platform& system;
-    char buffer[1024];
-    size_t used = 0;
-    bool failed = false;
 };
 
 } // namespace tazbel

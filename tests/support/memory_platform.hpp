@@ -59,6 +59,7 @@ public:
             failure = write_failure;
             return false;
         }
+        ++output_writes;
         output.append(bytes, count);
         return true;
     }
@@ -96,6 +97,7 @@ public:
     std::string errors;
     size_t position = 0;
     int reads = 0;
+    int output_writes = 0;
     int error_writes = 0;
 
 private:

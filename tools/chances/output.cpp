@@ -44,29 +44,15 @@ size_t digits_of(uint64_t value)
     return count;
 }
 
-void output::put(const char* bytes, size_t count)
-{
-    while (count > 0 && !failure) {
-        if (used == sizeof buffer)
-            flush();
-        size_t room = sizeof buffer - used;
-        size_t taken = count < room ? count : room;
-        memcpy(buffer + used, bytes, taken);
-        used += taken;
-        bytes += taken;
-        count -= taken;
-    }
-}
-
 void output::text(const char* text)
 {
-    put(text, strlen(text));
+    writer.write(text);
 }
 
 void output::text(const char* text, size_t width)
 {
     for (size_t length = strlen(text); length < width; ++length)
-        put(" ", 1);
+        writer.write(" ", 1);
     output::text(text);
 }
 
@@ -90,14 +76,6 @@ void output::fraction(uint64_t part, uint64_t whole, int decimals, size_t width)
     *--start = '.';
     start = digits_before(start, scaled / scale);
     output::text(start, width);
-}
-
-bool output::flush()
-{
-    if (used > 0 && !failure && !system.write_output(buffer, used))
-        failure = true;
-    used = 0;
-    return !failure;
 }
 
 } // namespace tazbel::chances

@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: MIT
-// tazbel-chances's standard output: buffered, and written through the
-// platform's write loop, as tazbel writes, so that a write that makes no
-// progress ends the output with an error instead of being tried for ever.
-// Numbers are formatted here, in the same bytes on every system.
+// tazbel-chances's standard output: text, columns and numbers, in the same
+// bytes on every system, through the core's output_writer, as tazbel
+// writes, so that a write that makes no progress ends the output with an
+// error instead of being tried for ever.
 #ifndef TAZBEL_TOOLS_OUTPUT_HPP
 #define TAZBEL_TOOLS_OUTPUT_HPP
 
 #include <stddef.h>
 #include <stdint.h>
 
+#include "core/output_writer.hpp"
 #include "core/platform.hpp"
 
 namespace tazbel::chances {
@@ -23,7 +24,7 @@ size_t digits_of(uint64_t value);
 class output {
 public:
     explicit output(platform& system)
-        : system(system)
+        : writer(system, buffer, sizeof buffer, line_ends::as_written)
     {
     }
 
@@ -35,17 +36,13 @@ public:
     void fraction(uint64_t part, uint64_t whole, int decimals, size_t width);
 
     // Once a write has failed, nothing more is written.
-    bool failed() const { return failure; }
+    bool failed() const { return writer.failed(); }
     // Writes out what is buffered; false if any write failed.
-    bool flush();
+    bool flush() { return writer.flush(); }
 
 private:
-    void put(const char* bytes, size_t count);
-
-    platform& system;
     char buffer[65536] = {};
-    size_t used = 0;
-    bool failure = false;
+    output_writer writer;
 };
 
 } // namespace tazbel::chances

@@ -114,42 +114,100 @@ bool count_batch_of_short_lines(
 // The summaries of one batch stay in the first-level cache.
 block_summary summaries[summarised_together];
 
+// Counts size bytes of the file from a block boundary: whole blocks, in
+// batches, and a short block only where the file ends.  False when the
+// data ends in them.
+bool count_stretch(
+    piece_counter& counter, const kernel_set& kernels, const unsigned char* bytes, size_t size)
+{
+    size_t whole_blocks = size / block_size;
+    for (size_t first = 0; first < whole_blocks; first += summarised_together) {
+        size_t count = whole_blocks - first < summarised_together ? whole_blocks - first
+                                                                  : summarised_together;
+        const unsigned char* blocks = bytes + first * block_size;
+        batch_summary batch;
+        if (kernels.summarise_batch != nullptr && kernels.summarise_batch(blocks, count, batch)
+            && count_batch_of_short_lines(counter, blocks, batch, count))
+            continue;
+        size_t summarised = kernels.summarise(blocks, count, summaries);
+        size_t counted = 0; // blocks of this batch
+        for (size_t s = 0; s < summarised; ++s) {
+            const block_summary& summary = summaries[s];
+            count_plain_blocks(
+                counter, kernels.scan, blocks + counted * block_size, summary.block - counted);
+            if (!count_block(counter, kernels.scan, blocks + summary.block * block_size,
+                    block_size, &summary))
+                return false;
+            counted = summary.block + size_t{1};
+        }
+        count_plain_blocks(counter, kernels.scan, blocks + counted * block_size, count - counted);
+    }
+    size_t rest = size % block_size;
+    return rest == 0 || count_block(counter, kernels.scan, bytes + size - rest, rest, nullptr);
+}
+
+// The file counted where the system shows it, with no copy.  The system
+// may cut a stretch short after the pass has counted part of it (the file
+// shrank under it, at any byte), so each take keeps what the pass knows
+// first: the counter and the chosen line it may be copying.
+class counting_in_place final : public in_place_work {
+public:
+    counting_in_place(piece_counter& counter, const kernel_set& kernels, char* chosen)
+        : counter(counter)
+        , kernels(kernels)
+        , chosen(chosen)
+    {
+    }
+
+    bool take(const unsigned char* bytes, size_t size) override
+    {
+        kept = counter;
+        for (size_t i = 0; i < line_capacity; ++i)
+            kept_chosen[i] = chosen[i];
+        data_ended = !count_stretch(counter, kernels, bytes, size);
+        return !data_ended;
+    }
+
+    void undo() override
+    {
+        counter = kept;
+        for (size_t i = 0; i < line_capacity; ++i)
+            chosen[i] = kept_chosen[i];
+        data_ended = false;
+    }
+
+    bool data_ended = false; // by a mark first in its block
+
+private:
+    piece_counter& counter;
+    const kernel_set& kernels;
+    char* chosen;
+    piece_counter kept = counter;
+    char kept_chosen[line_capacity] = {};
+};
+
 } // namespace
 
 read_result choose_by_counting(const kernel_set& kernels, platform& system, uint16_t seed,
     unsigned char* buffer, size_t size, char* chosen)
 {
     piece_counter counter(seed, kernels.find_zero_draw, chosen);
+    counting_in_place in_place(counter, kernels, chosen);
+    for (;;) {
+        in_place_result read = system.read_in_place(in_place);
+        if (read == in_place_result::unavailable)
+            break;
+        if (in_place.data_ended)
+            return read_result::end;
+        if (read == in_place_result::ended) {
+            counter.end_of_file();
+            return read_result::end;
+        }
+    }
     size -= size % block_size;
     for (;;) {
         fill_result fill = fill_blocks(system, buffer, size);
-        size_t whole_blocks = fill.filled / block_size;
-        for (size_t first = 0; first < whole_blocks; first += summarised_together) {
-            size_t count = whole_blocks - first < summarised_together ? whole_blocks - first
-                                                                      : summarised_together;
-            const unsigned char* blocks = buffer + first * block_size;
-            batch_summary batch;
-            if (kernels.summarise_batch != nullptr && kernels.summarise_batch(blocks, count, batch)
-                && count_batch_of_short_lines(counter, blocks, batch, count))
-                continue;
-            size_t summarised = kernels.summarise(blocks, count, summaries);
-            size_t counted = 0; // blocks of this batch
-            for (size_t s = 0; s < summarised; ++s) {
-                const block_summary& summary = summaries[s];
-                count_plain_blocks(
-                    counter, kernels.scan, blocks + counted * block_size, summary.block - counted);
-                if (!count_block(counter, kernels.scan, blocks + summary.block * block_size,
-                        block_size, &summary))
-                    return read_result::end;
-                counted = summary.block + size_t{1};
-            }
-            count_plain_blocks(
-                counter, kernels.scan, blocks + counted * block_size, count - counted);
-        }
-        // Only the file's last block can be short.
-        size_t rest = fill.filled % block_size;
-        if (rest > 0
-            && !count_block(counter, kernels.scan, buffer + fill.filled - rest, rest, nullptr))
+        if (!count_stretch(counter, kernels, buffer, fill.filled))
             return read_result::end;
         if (fill.failed)
             return read_result::error;

@@ -4,16 +4,70 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <setjmp.h>
+#include <signal.h>
 #include <string.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include "core/write_loop.hpp"
 
+#ifndef TAZBEL_MAP_WINDOW
+#error "TAZBEL_MAP_WINDOW must give the size of a mapped window"
+#endif
+#ifndef TAZBEL_MAP_SMALLEST
+#error "TAZBEL_MAP_SMALLEST must give the smallest file read in place"
+#endif
+
 namespace tazbel {
 
+const mapped_reading default_mapped_reading = {TAZBEL_MAP_WINDOW, TAZBEL_MAP_SMALLEST};
+
 namespace {
+
+// The window being read in place, for the handler of SIGBUS: a page of a
+// mapping past the end of its file faults, so a file that shrinks while it
+// is read faults there.  The handler returns to the read, which finds where
+// the file ends now; any other fault ends the program as it would have.
+sigjmp_buf window_fault;
+volatile uintptr_t window_start = 0;
+volatile uintptr_t window_end = 0; // 0 while no window is read
+
+void on_bus_error(int signal_number, siginfo_t* info, void* context)
+{
+    static_cast<void>(context);
+    uintptr_t address = reinterpret_cast<uintptr_t>(info->si_addr);
+    // si_code > 0: the system's own fault, not a signal sent.
+    if (info->si_code > 0 && address >= window_start && address < window_end)
+        siglongjmp(window_fault, 1);
+    signal(signal_number, SIG_DFL);
+    if (info->si_code <= 0)
+        raise(signal_number);
+}
+
+bool guard_windows()
+{
+    static bool guarded = false;
+    if (guarded)
+        return true;
+    struct sigaction action = {};
+    action.sa_sigaction = on_bus_error;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    guarded = sigaction(SIGBUS, &action, nullptr) == 0;
+    return guarded;
+}
+
+// The file's size now, or the largest there is when it cannot be told.
+uint64_t size_now(int descriptor)
+{
+    struct stat status;
+    if (fstat(descriptor, &status) != 0)
+        return UINT64_MAX;
+    return status.st_size < 0 ? 0 : static_cast<uint64_t>(status.st_size);
+}
 
 bool would_block(int error)
 {
@@ -71,17 +125,34 @@ bool posix_platform::open_data(const char* name)
     }
     // DOS cannot open a folder as a file; neither does this program.
     struct stat status;
-    if (fstat(data, &status) == 0 && S_ISDIR(status.st_mode)) {
+    bool known = fstat(data, &status) == 0;
+    if (known && S_ISDIR(status.st_mode)) {
         close(data);
         data = -1;
         failure = EISDIR;
         return false;
     }
+    // Pipes, devices and the system's own files (/proc: a size of 0) are
+    // read; so are files too small for a mapping to pay.
+    in_place = known && S_ISREG(status.st_mode) && mapping.smallest_file > 0
+        && static_cast<uint64_t>(status.st_size) >= mapping.smallest_file;
+    file_size = in_place ? static_cast<uint64_t>(status.st_size) : 0;
+    next = 0;
+    left = UINT64_MAX;
+    lost = 0;
     return true;
 }
 
 long posix_platform::read_data(unsigned char* buffer, size_t size)
 {
+    if (lost != 0) {
+        failure = lost;
+        return -1;
+    }
+    if (left < size)
+        size = static_cast<size_t>(left);
+    if (size == 0)
+        return 0;
     // The file is open for blocking reads: a read that says it would block
     // (EAGAIN) is the file system's failure, reported as an error, where
     // waiting on a file that is always ready would spin.
@@ -91,7 +162,71 @@ long posix_platform::read_data(unsigned char* buffer, size_t size)
     while (count < 0 && errno == EINTR);
     if (count < 0)
         failure = errno;
+    else if (left != UINT64_MAX)
+        left -= static_cast<uint64_t>(count);
     return static_cast<long>(count);
+}
+
+in_place_result posix_platform::read_in_place(in_place_work& work)
+{
+    if (!in_place)
+        return in_place_result::unavailable;
+    uint64_t start = next;
+    if (start >= file_size)
+        return in_place_result::ended;
+    size_t length = file_size - start < mapping.window ? static_cast<size_t>(file_size - start)
+                                                       : mapping.window;
+    void* place = guard_windows()
+        ? mmap(nullptr, length, PROT_READ, MAP_SHARED, data, static_cast<off_t>(start))
+        : MAP_FAILED;
+    if (place == MAP_FAILED)
+        return read_from(start);
+    // The pages are read once, in order: read ahead, and drop them behind.
+    static_cast<void>(madvise(place, length, MADV_SEQUENTIAL));
+    const unsigned char* bytes = static_cast<const unsigned char*>(place);
+
+    // The bytes taken: the window, or fewer where the file shrank under
+    // the pass.  A fault, or a file that now ends inside the last page
+    // taken (which shows NULs past its end, with no fault), cuts them to
+    // where the file ends now, and each cut takes fewer.  A fault where
+    // the file still goes on (a disk's read error, or a file that grew
+    // back) leaves the window to read_data, which reports an error as it
+    // reports any.
+    volatile size_t taken = length;
+    volatile bool more = true;
+    for (;;) {
+        window_start = reinterpret_cast<uintptr_t>(bytes);
+        window_end = window_start + taken;
+        bool faulted = sigsetjmp(window_fault, 1) != 0;
+        if (!faulted)
+            more = work.take(bytes, taken);
+        window_end = 0;
+        uint64_t end = size_now(data);
+        bool shrank = taken > 0 && end < start + taken;
+        if (!faulted && !shrank)
+            break;
+        work.undo();
+        if (!shrank) {
+            munmap(place, length);
+            return read_from(start);
+        }
+        taken = end > start ? static_cast<size_t>(end - start) : 0;
+        file_size = start + taken;
+    }
+    munmap(place, length);
+    next = start + taken;
+    return more && next < file_size ? in_place_result::taken : in_place_result::ended;
+}
+
+// Reading in place stops at offset: read_data reads on from there, up to
+// the size the file had.
+in_place_result posix_platform::read_from(uint64_t offset)
+{
+    in_place = false;
+    left = file_size - offset;
+    if (lseek(data, static_cast<off_t>(offset), SEEK_SET) < 0)
+        lost = errno;
+    return in_place_result::unavailable;
 }
 
 bool posix_platform::write_output(const char* bytes, size_t count)

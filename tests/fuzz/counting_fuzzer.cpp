@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // libFuzzer target for the counting pass: every input is one run (see
 // case_from_bytes).  The pass reads through a buffer of the program's own
-// read size, split as the input says, with every kernel set this processor
-// runs, and must choose as the portable pass's line read and the reference
-// model do; the whole run must print, report and exit as the model says.
+// read size, split as the input says, and again in place, in windows the
+// input gives, with every kernel set this processor runs, and must choose
+// as the portable pass's line read and the reference model do; the whole
+// run, read both ways, must print, report and exit as the model says.
 #include <stdint.h>
 #include <stdlib.h>
 
@@ -34,10 +35,16 @@ void expect_same(const run_case& c, const char* what, const result& got, const r
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
     run_case c = case_from_bytes(bytes, size);
-    expect_same(c, "program", program_run(c), reference_run(c));
+    run_case mapped = in_place(c);
+    run_outcome outcome = reference_run(c);
+    expect_same(c, "program", program_run(c), outcome);
+    expect_same(mapped, "program in place", program_run(mapped), outcome);
     choice expected = by_the_model(c);
     expect_same(c, "line read", by_reading(c, tazbel::read_size), expected);
-    for (const tazbel::kernel_set* kernels : every_kernel_set())
+    for (const tazbel::kernel_set* kernels : every_kernel_set()) {
         expect_same(c, kernels->name, by_counting(*kernels, c, tazbel::read_size), expected);
+        expect_same(
+            mapped, kernels->name, by_counting(*kernels, mapped, tazbel::read_size), expected);
+    }
     return 0;
 }

@@ -53,6 +53,7 @@ inline memory_platform system_for(const run_case& c)
     memory_platform system(c.data);
     system.largest_read = c.largest_read;
     system.fail_at = c.fail_at;
+    system.window = c.window;
     return system;
 }
 
@@ -66,9 +67,12 @@ inline choice by_reading(const run_case& c, size_t buffer_size)
     return printed(result, chosen);
 }
 
-inline choice by_counting(const kernel_set& kernels, const run_case& c, size_t buffer_size)
+// Read in place where the case says, up to the window that cannot be.
+inline choice by_counting(const kernel_set& kernels, const run_case& c, size_t buffer_size,
+    size_t unmappable_window = static_cast<size_t>(-1))
 {
     memory_platform system = system_for(c);
+    system.unmappable_window = unmappable_window;
     char chosen[line_capacity] = "";
     read_result result = choose_by_counting(
         kernels, system, c.seed, read_buffer(buffer_size), buffer_size, chosen);

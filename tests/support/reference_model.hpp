@@ -24,12 +24,14 @@
 namespace tazbel::testing {
 
 // One run: the file, the seed, how the system splits reads and where a read
-// fails (past the end of the file: never).
+// fails (past the end of the file: never), and whether the file is read in
+// place, in windows of so many bytes (whole blocks), or read (0).
 struct run_case {
     std::string data;
     uint16_t seed = 0;
     size_t largest_read = static_cast<size_t>(-1);
     size_t fail_at = static_cast<size_t>(-1);
+    size_t window = 0;
 };
 
 struct run_outcome {
@@ -70,12 +72,21 @@ inline run_case case_from_bytes(const uint8_t* bytes, size_t size)
     return c;
 }
 
+// The same run read in place, in windows of 1 to 2048 blocks that the
+// largest read gives (no limit: 1 MiB, the size of the program's reads).
+inline run_case in_place(run_case c)
+{
+    c.window = block_size * (c.largest_read / block_size % 2048 + 1);
+    return c;
+}
+
 // The program itself on an in-memory system.
 inline run_outcome program_run(const run_case& c)
 {
     auto system = memory_platform::seeded(c.seed, c.data);
     system.largest_read = c.largest_read;
     system.fail_at = c.fail_at;
+    system.window = c.window;
     run_outcome outcome;
     outcome.status = run(system);
     outcome.output = system.output;

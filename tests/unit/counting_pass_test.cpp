@@ -22,10 +22,14 @@ namespace {
 constexpr size_t no_limit = static_cast<size_t>(-1);
 constexpr size_t batch_bytes = summarised_together * block_size;
 
-// How the file reaches the pass: its buffer size and the system's reads.
+// How the file reaches the pass: its buffer size and the system's reads,
+// or the windows in which the system shows it in place (then the reads,
+// should it stop, as the last window says).
 struct reading {
     size_t buffer;
     size_t largest_read;
+    size_t window = 0;
+    size_t unmappable_window = no_limit;
 };
 
 const reading readings[] = {
@@ -35,6 +39,11 @@ const reading readings[] = {
     {4096, 511},
     {65536, 4093},
     {131072, no_limit},
+    {512, no_limit, 512},
+    {1536, 100, 1536},
+    {4096, no_limit, 16384},
+    {65536, 4093, 1 << 20},
+    {4096, 511, 8192, 2},
 };
 
 using tazbel::testing::every_kernel_set;
@@ -50,10 +59,12 @@ void expect_same_choice(const std::string& name, const std::string& data,
             for (uint16_t seed : seeds) {
                 c.seed = seed;
                 c.largest_read = how.largest_read;
+                c.window = how.window;
                 choice expected = by_reading(c, how.buffer);
-                ASSERT_EQ(by_counting(*kernels, c, how.buffer), expected)
+                ASSERT_EQ(by_counting(*kernels, c, how.buffer, how.unmappable_window), expected)
                     << name << ", " << kernels->name << " kernels, seed " << seed << ", buffer "
-                    << how.buffer << ", reads of at most " << how.largest_read << ", failing at "
+                    << how.buffer << ", reads of at most " << how.largest_read << ", windows of "
+                    << how.window << " up to window " << how.unmappable_window << ", failing at "
                     << fail_at;
                 if (&how == readings) {
                     ASSERT_EQ(by_the_model(c), expected) << name << ", seed " << seed;
@@ -240,6 +251,53 @@ TEST(choose_by_counting, reports_a_read_error_where_reading_does)
         expect_same_choice("marked file", marked, some_seeds(4), fail_at);
     for (size_t fail_at : {size_t{0}, size_t{700}, lines.size() - 1, lines.size()})
         expect_same_choice("lines", lines, some_seeds(4), fail_at);
+}
+
+// A file read in place that shrinks before, while or after a window is
+// taken: the pass ends the data where the file then ends, or where the
+// window starts when the file ends before it, and chooses as reading that
+// much of the file does.  Taken while the file shrinks, the window is taken
+// whole first and undone, as a fault would cut it anywhere.
+TEST(choose_by_counting, ends_where_a_file_read_in_place_shrinks)
+{
+    using moment = memory_platform::shrinking::moment;
+    const size_t window = 4096;
+    const std::string lines = numbered(1, 1500);
+    const std::string files[] = {
+        lines,
+        long_lines_file() + lines,
+        padded_to(numbered(1, 900, "\r\n"), 0) + "\x1A" + lines,
+    };
+    for (const std::string& data : files)
+        for (size_t number : {size_t{0}, size_t{1}, size_t{3}})
+            for (moment when : {moment::before, moment::inside, moment::after}) {
+                const size_t start = number * window;
+                const size_t end = start + window;
+                for (size_t to : {size_t{0}, start - 1 + (start == 0), start, start + 1,
+                         start + 700, end - 1, end, end + 512, data.size() - 1}) {
+                    // Bytes taken stay taken: the file ends at the window's
+                    // start at the soonest, or at its end once it is taken.
+                    size_t ends = std::max(to, std::min(when == moment::after ? end : start, data.size()));
+                    run_case c;
+                    c.data = data.substr(0, ends);
+                    for (uint16_t seed : some_seeds(6)) {
+                        c.seed = seed;
+                        choice expected = by_reading(c, window);
+                        for (const kernel_set* kernels : every_kernel_set()) {
+                            memory_platform system(data);
+                            system.window = window;
+                            system.shrinks = {number, to, when};
+                            char chosen[line_capacity] = "";
+                            read_result result = choose_by_counting(
+                                *kernels, system, seed, read_buffer(window), window, chosen);
+                            ASSERT_EQ(printed(result, chosen), expected)
+                                << kernels->name << " kernels, seed " << seed << ", "
+                                << data.size() << " bytes shrinking to " << to << " at window "
+                                << number << " (" << static_cast<int>(when) << ")";
+                        }
+                    }
+                }
+            }
 }
 
 // Files of random pieces: short and long lines, CR runs, marks, NULs.

@@ -19,8 +19,8 @@ namespace {
 std::string describe(const run_case& c)
 {
     return "seed " + std::to_string(c.seed) + ", reads of at most " + std::to_string(c.largest_read)
-        + ", read error at " + std::to_string(c.fail_at) + ", " + std::to_string(c.data.size())
-        + " bytes";
+        + ", read error at " + std::to_string(c.fail_at) + ", windows of "
+        + std::to_string(c.window) + ", " + std::to_string(c.data.size()) + " bytes";
 }
 
 TEST(reference_model, agrees_on_the_fuzzer_corpus)
@@ -29,11 +29,13 @@ TEST(reference_model, agrees_on_the_fuzzer_corpus)
     for (const auto& entry : std::filesystem::directory_iterator(TAZBEL_FUZZ_CORPUS)) {
         std::string bytes = read_file(entry.path().string());
         run_case c = case_from_bytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-        // Each file once as it stands, then with other read splits.
+        // Each file once as it stands, then with other read splits, read
+        // and in place.
         for (size_t largest_read : {c.largest_read, size_t{1}, size_t{511}, size_t{513}}) {
             c.largest_read = largest_read;
-            EXPECT_EQ(program_run(c), reference_run(c))
-                << entry.path().filename() << ", " << describe(c);
+            for (const run_case& how : {c, in_place(c)})
+                EXPECT_EQ(program_run(how), reference_run(how))
+                    << entry.path().filename() << ", " << describe(how);
         }
         ++files;
     }
@@ -92,6 +94,8 @@ TEST(reference_model, agrees_on_random_files)
         c.largest_read = reads[random() % 6];
         if (random() % 8 == 0)
             c.fail_at = random() % (c.data.size() + 1);
+        if (random() % 2 == 0)
+            c.window = tazbel::block_size * (1 + random() % 8);
         ASSERT_EQ(program_run(c), reference_run(c)) << "case " << i << ", " << describe(c);
     }
 }

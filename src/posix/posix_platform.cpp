@@ -8,22 +8,14 @@
 #include <signal.h>
 #include <string.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include "core/write_loop.hpp"
 
-#ifndef TAZBEL_MAP_WINDOW
-#error "TAZBEL_MAP_WINDOW must give the size of a mapped window"
-#endif
-#ifndef TAZBEL_MAP_SMALLEST
-#error "TAZBEL_MAP_SMALLEST must give the smallest file read in place"
-#endif
-
 namespace tazbel {
-
-const mapped_reading default_mapped_reading = {TAZBEL_MAP_WINDOW, TAZBEL_MAP_SMALLEST};
 
 namespace {
 
@@ -58,6 +50,22 @@ bool guard_windows()
     sigemptyset(&action.sa_mask);
     guarded = sigaction(SIGBUS, &action, nullptr) == 0;
     return guarded;
+}
+
+// The kernel maps a fault's neighbours too, 64 KiB of them where the page
+// cache holds a file page by page, and a large folio whole (a file read
+// from disk lies in them, past its first few MiB).  A window whose faults
+// mapped less than this each on average lay page by page; mapping those
+// pages is slower than reading them, and after a few such windows more
+// than others the file is read (bench/README.md).
+constexpr size_t bytes_a_fault = 80 << 10;
+constexpr int slow_windows_to_read = 3;
+
+// The page faults the process has taken so far.
+long page_faults()
+{
+    struct rusage usage;
+    return getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_minflt + usage.ru_majflt : 0;
 }
 
 // The file's size now, or the largest there is when it cannot be told.
@@ -140,6 +148,7 @@ bool posix_platform::open_data(const char* name)
     next = 0;
     left = UINT64_MAX;
     lost = 0;
+    slow_windows = 0;
     return true;
 }
 
@@ -184,6 +193,7 @@ in_place_result posix_platform::read_in_place(in_place_work& work)
     // The pages are read once, in order: read ahead, and drop them behind.
     static_cast<void>(madvise(place, length, MADV_SEQUENTIAL));
     const unsigned char* bytes = static_cast<const unsigned char*>(place);
+    long faults = page_faults();
 
     // The bytes taken: the window, or fewer where the file shrank under
     // the pass.  A fault, or a file that now ends inside the last page
@@ -215,7 +225,15 @@ in_place_result posix_platform::read_in_place(in_place_work& work)
     }
     munmap(place, length);
     next = start + taken;
-    return more && next < file_size ? in_place_result::taken : in_place_result::ended;
+    if (!more || next >= file_size)
+        return in_place_result::ended;
+    if (static_cast<size_t>(page_faults() - faults) > taken / bytes_a_fault)
+        ++slow_windows;
+    else if (slow_windows > 0)
+        --slow_windows;
+    if (slow_windows == slow_windows_to_read)
+        read_from(next);
+    return in_place_result::taken;
 }
 
 // Reading in place stops at offset: read_data reads on from there, up to

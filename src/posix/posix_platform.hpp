@@ -21,12 +21,20 @@ struct mapped_reading {
     uint64_t smallest_file; // no file is mapped when this is 0
 };
 
-// The program's.
-extern const mapped_reading default_mapped_reading;
+#ifndef TAZBEL_MAP_WINDOW
+#error "TAZBEL_MAP_WINDOW must give the size of a mapped window"
+#endif
+#ifndef TAZBEL_MAP_SMALLEST
+#error "TAZBEL_MAP_SMALLEST must give the smallest file read in place"
+#endif
+// The program's, from the build (CMakeLists.txt).
+constexpr mapped_reading default_mapped_reading = {TAZBEL_MAP_WINDOW, TAZBEL_MAP_SMALLEST};
 
 class posix_platform final : public platform {
 public:
-    explicit posix_platform(mapped_reading mapping = default_mapped_reading)
+    // Made before the program starts, with no code run: the C++ runtime
+    // would guard code run for a static object.
+    constexpr explicit posix_platform(mapped_reading mapping = default_mapped_reading)
         : mapping(mapping)
     {
     }
@@ -52,6 +60,7 @@ private:
     uint64_t next = 0; // where the next window starts
     uint64_t left = UINT64_MAX; // for read_data, once reading in place stops
     int lost = 0; // errno when read_data cannot go on from there
+    int slow_windows = 0; // windows that lay page by page, more than others
 };
 
 } // namespace tazbel

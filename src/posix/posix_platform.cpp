@@ -57,9 +57,9 @@ bool guard_windows()
 // from disk lies in them, past its first few MiB).  A window whose faults
 // mapped less than this each on average lay page by page; mapping those
 // pages is slower than reading them, and after a few such windows more
-// than others the file is read (bench/README.md).
+// than others the file is read (mapped_reading::slow_windows,
+// bench/README.md).
 constexpr size_t bytes_a_fault = 80 << 10;
-constexpr int slow_windows_to_read = 3;
 
 // The page faults the process has taken so far.
 long page_faults()
@@ -231,7 +231,7 @@ in_place_result posix_platform::read_in_place(in_place_work& work)
         ++slow_windows;
     else if (slow_windows > 0)
         --slow_windows;
-    if (slow_windows == slow_windows_to_read)
+    if (slow_windows == mapping.slow_windows)
         read_from(next);
     return in_place_result::taken;
 }

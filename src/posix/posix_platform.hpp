@@ -19,6 +19,9 @@ namespace tazbel {
 struct mapped_reading {
     size_t window;
     uint64_t smallest_file; // no file is mapped when this is 0
+    // The windows lying in the page cache page by page, more than the
+    // others, after which the rest of the file is read (0: never).
+    int slow_windows;
 };
 
 #ifndef TAZBEL_MAP_WINDOW
@@ -28,7 +31,7 @@ struct mapped_reading {
 #error "TAZBEL_MAP_SMALLEST must give the smallest file read in place"
 #endif
 // The program's, from the build (CMakeLists.txt).
-constexpr mapped_reading default_mapped_reading = {TAZBEL_MAP_WINDOW, TAZBEL_MAP_SMALLEST};
+constexpr mapped_reading default_mapped_reading = {TAZBEL_MAP_WINDOW, TAZBEL_MAP_SMALLEST, 3};
 
 class posix_platform final : public platform {
 public:

@@ -53,13 +53,13 @@ bool guard_windows()
 }
 
 // The kernel maps a fault's neighbours too, 64 KiB of them where the page
-// cache holds a file page by page, and a large folio whole (a file read
-// from disk lies in them, past its first few MiB).  A window whose faults
-// mapped less than this each on average lay page by page; mapping those
-// pages is slower than reading them, and after a few such windows more
-// than others the file is read (mapped_reading::slow_windows,
+// cache holds a file page by page (as it holds a file just written), and a
+// large folio whole (as it holds a file read from disk, past its first few
+// MiB).  Mapping pages that lie one by one is slower than reading them:
+// where the windows taken so far took a fault each this many bytes or
+// less, the rest of the file is read (mapped_reading::judged_after,
 // bench/README.md).
-constexpr size_t bytes_a_fault = 80 << 10;
+constexpr uint64_t bytes_a_fault = 80 << 10;
 
 // The page faults the process has taken so far.
 long page_faults()
@@ -148,7 +148,6 @@ bool posix_platform::open_data(const char* name)
     next = 0;
     left = UINT64_MAX;
     lost = 0;
-    slow_windows = 0;
     return true;
 }
 
@@ -193,7 +192,8 @@ in_place_result posix_platform::read_in_place(in_place_work& work)
     // The pages are read once, in order: read ahead, and drop them behind.
     static_cast<void>(madvise(place, length, MADV_SEQUENTIAL));
     const unsigned char* bytes = static_cast<const unsigned char*>(place);
-    long faults = page_faults();
+    if (start == 0)
+        faults = page_faults();
 
     // The bytes taken: the window, or fewer where the file shrank under
     // the pass.  A fault, or a file that now ends inside the last page
@@ -227,11 +227,8 @@ in_place_result posix_platform::read_in_place(in_place_work& work)
     next = start + taken;
     if (!more || next >= file_size)
         return in_place_result::ended;
-    if (static_cast<size_t>(page_faults() - faults) > taken / bytes_a_fault)
-        ++slow_windows;
-    else if (slow_windows > 0)
-        --slow_windows;
-    if (slow_windows == mapping.slow_windows)
+    if (mapping.judged_after > 0 && next >= mapping.judged_after
+        && static_cast<uint64_t>(page_faults() - faults) > next / bytes_a_fault)
         read_from(next);
     return in_place_result::taken;
 }

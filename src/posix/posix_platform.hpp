@@ -19,9 +19,10 @@ namespace tazbel {
 struct mapped_reading {
     size_t window;
     uint64_t smallest_file; // no file is mapped when this is 0
-    // The windows lying in the page cache page by page, more than the
-    // others, after which the rest of the file is read (0: never).
-    int slow_windows;
+    // Once this many bytes were taken in place, the file is read from
+    // there on if its windows lay in the page cache page by page (0:
+    // never).
+    uint64_t judged_after;
 };
 
 #ifndef TAZBEL_MAP_WINDOW
@@ -31,7 +32,8 @@ struct mapped_reading {
 #error "TAZBEL_MAP_SMALLEST must give the smallest file read in place"
 #endif
 // The program's, from the build (CMakeLists.txt).
-constexpr mapped_reading default_mapped_reading = {TAZBEL_MAP_WINDOW, TAZBEL_MAP_SMALLEST, 3};
+constexpr mapped_reading default_mapped_reading
+    = {TAZBEL_MAP_WINDOW, TAZBEL_MAP_SMALLEST, uint64_t{32} << 20};
 
 class posix_platform final : public platform {
 public:
@@ -63,7 +65,7 @@ private:
     uint64_t next = 0; // where the next window starts
     uint64_t left = UINT64_MAX; // for read_data, once reading in place stops
     int lost = 0; // errno when read_data cannot go on from there
-    int slow_windows = 0; // windows that lay page by page, more than others
+    long faults = 0; // the process's page faults before the first window
 };
 
 } // namespace tazbel

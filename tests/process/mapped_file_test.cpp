@@ -42,11 +42,11 @@ std::string lines_of(size_t size)
 
 TEST_F(process, a_large_regular_file_is_mapped_and_read_where_it_cannot_be)
 {
-    // Three windows: the program reads on after a few windows that lie in
-    // the page cache page by page (as a file just written may), never
-    // before its last.
-    const std::string data = lines_of(smallest + window / 2);
-    ASSERT_LE(data.size(), 3 * window);
+    // Three windows: fewer bytes than the program takes in place before it
+    // judges how the page cache holds them (and reads on where it holds
+    // them page by page, as it may hold a file just written).
+    const std::string data = lines_of(2 * window + window / 2);
+    ASSERT_GE(data.size(), smallest);
     write_data(data);
     run_case c;
     c.data = data;

@@ -45,7 +45,9 @@ public:
     // shrinking before or while a window is read cuts it and ends the file
     // there, or where the window starts; a read error in a window leaves
     // it to read_data, after the pass took it and was told to undo.
-    in_place_result read_in_place(in_place_work& work) override
+    // The pass's work is built without type information, which UBSan's
+    // check of a virtual call's object needs.
+    __attribute__((no_sanitize("vptr"))) in_place_result read_in_place(in_place_work& work) override
     {
         if (window == 0 || !in_place)
             return in_place_result::unavailable;

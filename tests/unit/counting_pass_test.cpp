@@ -54,22 +54,22 @@ void expect_same_choice(const std::string& name, const std::string& data,
     run_case c;
     c.data = data;
     c.fail_at = fail_at;
-    for (const kernel_set* kernels : every_kernel_set())
-        for (const reading& how : readings)
-            for (uint16_t seed : seeds) {
-                c.seed = seed;
-                c.largest_read = how.largest_read;
-                c.window = how.window;
-                choice expected = by_reading(c, how.buffer);
+    for (const reading& how : readings)
+        for (uint16_t seed : seeds) {
+            c.seed = seed;
+            c.largest_read = how.largest_read;
+            c.window = how.window;
+            choice expected = by_reading(c, how.buffer);
+            if (&how == readings) {
+                ASSERT_EQ(by_the_model(c), expected) << name << ", seed " << seed;
+            }
+            for (const kernel_set* kernels : every_kernel_set())
                 ASSERT_EQ(by_counting(*kernels, c, how.buffer, how.unmappable_window), expected)
                     << name << ", " << kernels->name << " kernels, seed " << seed << ", buffer "
                     << how.buffer << ", reads of at most " << how.largest_read << ", windows of "
                     << how.window << " up to window " << how.unmappable_window << ", failing at "
                     << fail_at;
-                if (&how == readings) {
-                    ASSERT_EQ(by_the_model(c), expected) << name << ", seed " << seed;
-                }
-            }
+        }
 }
 
 std::string numbered(int first, int count, const char* line_end = "\n")

@@ -64,7 +64,7 @@ int finish(platform& system, output_writer& output, int status)
 
 const size_t read_size = sizeof data;
 
-int run(platform& system)
+int run(platform& system, const selection_pass& pass)
 {
     output_writer output(system, output_buffer, sizeof output_buffer, line_ends::dos);
     if (!system.open_data(data_file_name)) {
@@ -74,7 +74,7 @@ int run(platform& system)
 
     uint16_t seed = seed_from(system.calendar_time(), system.process_number());
     chosen[0] = '\0';
-    read_result result = choose_line(system, seed, data, sizeof data, chosen);
+    read_result result = pass.choose(system, seed, data, sizeof data, chosen);
     if (result == read_result::error) {
         report(system, data_file_name, system.error_text());
         return 1;

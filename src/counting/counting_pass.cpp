@@ -116,9 +116,10 @@ block_summary summaries[summarised_together];
 
 } // namespace
 
-read_result choose_by_counting(const kernel_set& kernels, platform& system, uint16_t seed,
-    unsigned char* buffer, size_t size, char* chosen)
+read_result counting_pass::choose(
+    platform& system, uint16_t seed, unsigned char* buffer, size_t size, char* chosen) const
 {
+    const kernel_set& kernels = this->kernels != nullptr ? *this->kernels : best_kernel_set();
     piece_counter counter(seed, kernels.find_zero_draw, chosen);
     size -= size % block_size;
     for (;;) {
@@ -158,13 +159,6 @@ read_result choose_by_counting(const kernel_set& kernels, platform& system, uint
             return read_result::end;
         }
     }
-}
-
-// The program's pass, with the kernels chosen once for this processor.
-read_result choose_line(
-    platform& system, uint16_t seed, unsigned char* buffer, size_t size, char* chosen)
-{
-    return choose_by_counting(best_kernel_set(), system, seed, buffer, size, chosen);
 }
 
 } // namespace tazbel

@@ -88,14 +88,29 @@
 #include <stdint.h>
 
 #include "core/platform.hpp"
+#include "core/selection_pass.hpp"
 #include "core/text_stream.hpp"
 #include "kernels.hpp"
 
 namespace tazbel {
 
-// The selection pass (core/selection_pass.hpp) with the given kernels.
-read_result choose_by_counting(const kernel_set& kernels, platform& system, uint16_t seed,
-    unsigned char* buffer, size_t size, char* chosen);
+// The pass of the POSIX and Windows programs.
+class counting_pass final : public selection_pass {
+public:
+    // With the best kernels this processor runs, chosen as the pass starts.
+    constexpr counting_pass() = default;
+    // With the given kernels, for the tests.
+    explicit constexpr counting_pass(const kernel_set& kernels)
+        : kernels(&kernels)
+    {
+    }
+
+    read_result choose(platform& system, uint16_t seed, unsigned char* buffer, size_t size,
+        char* chosen) const override;
+
+private:
+    const kernel_set* kernels = nullptr; // none: the best
+};
 
 } // namespace tazbel
 

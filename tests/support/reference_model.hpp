@@ -70,14 +70,14 @@ inline run_case case_from_bytes(const uint8_t* bytes, size_t size)
     return c;
 }
 
-// The program itself on an in-memory system.
-inline run_outcome program_run(const run_case& c)
+// The program's run with the given pass, on an in-memory system.
+inline run_outcome program_run(const run_case& c, const selection_pass& pass)
 {
     auto system = memory_platform::seeded(c.seed, c.data);
     system.largest_read = c.largest_read;
     system.fail_at = c.fail_at;
     run_outcome outcome;
-    outcome.status = run(system);
+    outcome.status = run(system, pass);
     outcome.output = system.output;
     outcome.errors = system.errors;
     return outcome;

@@ -20,7 +20,7 @@ read_result portable_pass::choose(
     text_reader input(system, buffer, size);
 
     read_result result;
-    while ((result = input.read_line(line, sizeof line)) == read_result::line)
+    while ((result = input.read_line(line, sizeof line)) == read_result::candidate)
         selection.offer(line, chosen);
     return result;
 }

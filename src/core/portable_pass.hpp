@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The portable pass: every line is read and offered to the selection, one
-// draw each, as the DOS program did.  TAZBEL.COM's pass; the core holds it,
+// The portable pass: every candidate is read and offered to the selection,
+// one draw each, as the DOS program did.  TAZBEL.COM's pass; the core holds it,
 // so that every build has it and the tests hold the counting pass against
 // it.
 #ifndef TAZBEL_PORTABLE_PASS_HPP

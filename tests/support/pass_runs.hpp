@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The counting pass beside the ways it must agree with: the portable pass,
-// every line read and offered, and the reference model.  Each gives the
-// pass's result and the chosen line as it is printed.  And both passes by
+// every candidate read and offered, and the reference model.  Each gives
+// the pass's result and the chosen candidate as it is printed.  And both passes by
 // name, for the tests of whole runs.
 #ifndef TAZBEL_TESTS_PASS_RUNS_HPP
 #define TAZBEL_TESTS_PASS_RUNS_HPP
@@ -72,7 +72,8 @@ inline memory_platform system_for(const run_case& c)
     return system;
 }
 
-// The portable pass, which reads every line and offers it to the selection.
+// The portable pass, which reads every candidate and offers it to the
+// selection.
 inline choice by_reading(const run_case& c, size_t buffer_size)
 {
     memory_platform system = system_for(c);

@@ -147,7 +147,7 @@ TEST(counting_pass, chooses_as_reading_every_line_does)
                 return text + lines;
             }()},
         // Where a batch were taken whole, the bytes past the fill would
-        // make pieces after the last line, which most seeds take.
+        // make candidates after the last line, which most seeds take.
         {"31 blocks, one short of a batch: only CRs, then two lines",
             repeat('\r', 30 * block_size) + "a\nb\n" + repeat('\r', block_size - 4)},
         {"lines of pieces ending early in batches of short lines",
@@ -170,7 +170,7 @@ TEST(counting_pass, chooses_as_reading_every_line_does)
             }()},
         // Batches of short CR LF lines (32 blocks, the second starting at
         // 16384) whose CRs before the first LF, or after the last, keep a
-        // piece below the limit: 480 bytes in progress and 15 or 9 before
+        // candidate below the limit: 480 bytes in progress and 15 or 9 before
         // the first LF (499 with the CRs), or 2 after the last LF and 496 in
         // the next block.
         {"CRs before the first LF of a batch of DOS lines",
@@ -179,7 +179,7 @@ TEST(counting_pass, chooses_as_reading_every_line_does)
                 text += repeat('+', batch_bytes - 481 - text.size()) + "\n" + repeat('a', 480);
                 return text + repeat('b', 15) + repeat('\r', 10) + "\n" + numbered(1, 3000, "\r\n");
             }()},
-        {"CRs before the first LF of a batch make a piece of 499 bytes less",
+        {"CRs before the first LF of a batch make a candidate of 499 bytes less",
             [&] {
                 std::string text = numbered(1, 1200);
                 text += repeat('+', batch_bytes - 481 - text.size()) + "\n" + repeat('a', 480);

@@ -43,8 +43,9 @@ bin=$(cd "$(dirname "$say")" && pwd)
 # A shell with nothing of this one's environment, in a UTF-8 locale.
 fresh() { env -i HOME="$home" PATH="$bin:/usr/bin:/bin" LC_ALL=C.UTF-8 "$@"; }
 
-# example line data expected: the signature the example leaves, from that
-# data file (none: no data file), where the old signature said "the old one".
+# example data expected: the signature the example leaves, from that
+# data file (none: no data file), where the old signature said "the old one";
+# data and expected are printf formats, for their escapes.
 signature() {
     rm -rf "$data"
     if [ "$2" != none ]; then

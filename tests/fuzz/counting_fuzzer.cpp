@@ -37,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     run_case c = case_from_bytes(bytes, size);
     run_case mapped = in_place(c);
     run_outcome outcome = reference_run(c);
-    expect_same(c, "program", program_run(c), outcome);
-    expect_same(mapped, "program in place", program_run(mapped), outcome);
+    expect_same(c, "program", program_run(c, tazbel::counting_pass()), outcome);
+    expect_same(mapped, "program in place", program_run(mapped, tazbel::counting_pass()), outcome);
     choice expected = by_the_model(c);
     expect_same(c, "line read", by_reading(c, tazbel::read_size), expected);
     for (const tazbel::kernel_set* kernels : every_kernel_set()) {

@@ -145,7 +145,7 @@ protected:
         EXPECT_TRUE(system.open_data(file.c_str()));
         char chosen[line_capacity] = "";
         read_result result
-            = choose_by_counting(kernels, system, seed, read_buffer(window), window, chosen);
+            = counting_pass(kernels).choose(system, seed, read_buffer(window), window, chosen);
         return printed(result, chosen);
     }
 

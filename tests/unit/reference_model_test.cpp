@@ -12,9 +12,17 @@
 #include <random>
 #include <string>
 
+#include "pass_runs.hpp"
+
 using namespace tazbel::testing;
 
 namespace {
+
+// Every run on each pass.
+class reference_model : public ::testing::TestWithParam<named_pass> { };
+
+INSTANTIATE_TEST_SUITE_P(each_pass, reference_model, ::testing::ValuesIn(both_passes),
+    [](const ::testing::TestParamInfo<named_pass>& info) { return std::string(info.param.name); });
 
 std::string describe(const run_case& c)
 {
@@ -23,7 +31,7 @@ std::string describe(const run_case& c)
         + std::to_string(c.window) + ", " + std::to_string(c.data.size()) + " bytes";
 }
 
-TEST(reference_model, agrees_on_the_fuzzer_corpus)
+TEST_P(reference_model, agrees_on_the_fuzzer_corpus)
 {
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(TAZBEL_FUZZ_CORPUS)) {
@@ -34,7 +42,7 @@ TEST(reference_model, agrees_on_the_fuzzer_corpus)
         for (size_t largest_read : {c.largest_read, size_t{1}, size_t{511}, size_t{513}}) {
             c.largest_read = largest_read;
             for (const run_case& how : {c, in_place(c)})
-                EXPECT_EQ(program_run(how), reference_run(how))
+                EXPECT_EQ(program_run(how, GetParam().pass), reference_run(how))
                     << entry.path().filename() << ", " << describe(how);
         }
         ++files;
@@ -82,7 +90,7 @@ std::string random_file(std::mt19937& random, size_t size_limit)
     return data;
 }
 
-TEST(reference_model, agrees_on_random_files)
+TEST_P(reference_model, agrees_on_random_files)
 {
     std::mt19937 random(20261220);
     for (int i = 0; i < 3000; ++i) {
@@ -96,7 +104,8 @@ TEST(reference_model, agrees_on_random_files)
             c.fail_at = random() % (c.data.size() + 1);
         if (random() % 2 == 0)
             c.window = tazbel::block_size * (1 + random() % 8);
-        ASSERT_EQ(program_run(c), reference_run(c)) << "case " << i << ", " << describe(c);
+        ASSERT_EQ(program_run(c, GetParam().pass), reference_run(c))
+            << "case " << i << ", " << describe(c);
     }
 }
 

@@ -76,7 +76,7 @@ void reporter::add(const candidate& c, bool printed)
     if (c.first_nul < c.length && account.nul_at == 0)
         account.nul_at = account.bytes + c.first_nul + 1;
     account.bytes += c.length - c.ends_line;
-    account.at_limit = account.at_limit || (c.length == piece_limit && !c.ends_line);
+    account.at_limit = account.at_limit || (c.length == longest_candidate && !c.ends_line);
 }
 
 void reporter::close_line()
@@ -112,7 +112,7 @@ void reporter::close_line()
         out.text(" pieces, each a line of its own to tazbel");
         if (a.at_limit) {
             out.text(", which reads at most ");
-            out.number(piece_limit);
+            out.number(longest_candidate);
             out.text(" bytes at a time");
         }
         out.text("\n");

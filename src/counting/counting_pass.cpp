@@ -136,8 +136,8 @@ bool count_stretch(
             const block_summary& summary = summaries[s];
             count_plain_blocks(
                 counter, kernels.scan, blocks + counted * block_size, summary.block - counted);
-            if (!count_block(counter, kernels.scan, blocks + summary.block * block_size,
-                    block_size, &summary))
+            if (!count_block(counter, kernels.scan, blocks + summary.block * block_size, block_size,
+                    &summary))
                 return false;
             counted = summary.block + size_t{1};
         }
@@ -192,9 +192,9 @@ private:
 read_result counting_pass::choose(
     platform& system, uint16_t seed, unsigned char* buffer, size_t size, char* chosen) const
 {
-    const kernel_set& kernels = this->kernels != nullptr ? *this->kernels : best_kernel_set();
-    candidate_counter counter(seed, kernels.find_zero_draw, chosen);
-    counting_in_place in_place(counter, kernels, chosen);
+    const kernel_set& used = kernels != nullptr ? *kernels : best_kernel_set();
+    candidate_counter counter(seed, used.find_zero_draw, chosen);
+    counting_in_place in_place(counter, used, chosen);
     for (;;) {
         in_place_result read = system.read_in_place(in_place);
         if (read == in_place_result::unavailable)
@@ -209,7 +209,7 @@ read_result counting_pass::choose(
     size -= size % block_size;
     for (;;) {
         fill_result fill = fill_blocks(system, buffer, size);
-        if (!count_stretch(counter, kernels, buffer, fill.filled))
+        if (!count_stretch(counter, used, buffer, fill.filled))
             return read_result::end;
         if (fill.failed)
             return read_result::error;

@@ -103,11 +103,12 @@ TEST_F(process, a_file_truncated_while_it_is_read_ends_there)
     const uint16_t seed = 4321;
     // taken[k]: the seed takes line k (from 0); then the last line taken
     // before n lines is the last k < n with taken[k].
-    std::vector<bool> taken(lines);
+    std::vector<char> taken(lines);
     uint32_t state = seed;
     for (size_t k = 1; k <= lines; ++k) {
         state = state * 22695477u + 1u;
-        taken[k - 1] = k == 1 || uint64_t{(state >> 16) & 0x7FFF} * k < 32767;
+        uint64_t draw = (state >> 16) & 0x7FFF;
+        taken[k - 1] = static_cast<char>(k == 1 || draw * k < 32767);
     }
     auto last_taken_before = [&taken](size_t n) {
         while (n > 0 && !taken[n - 1])
@@ -141,8 +142,8 @@ TEST_F(process, a_file_truncated_while_it_is_read_ends_there)
     clock_gettime(CLOCK_MONOTONIC, &before);
     run(how);
     clock_gettime(CLOCK_MONOTONIC, &after);
-    const long run_us = (after.tv_sec - before.tv_sec) * 1000000L
-        + (after.tv_nsec - before.tv_nsec) / 1000;
+    const long run_us
+        = (after.tv_sec - before.tv_sec) * 1000000L + (after.tv_nsec - before.tv_nsec) / 1000;
 
     std::mt19937 random(2024);
     const std::string file = path("tazbel.dat");

@@ -277,7 +277,8 @@ TEST(counting_pass, ends_where_a_file_read_in_place_shrinks)
                          start + 700, end - 1, end, end + 512, data.size() - 1}) {
                     // Bytes taken stay taken: the file ends at the window's
                     // start at the soonest, or at its end once it is taken.
-                    size_t ends = std::max(to, std::min(when == moment::after ? end : start, data.size()));
+                    size_t ends
+                        = std::max(to, std::min(when == moment::after ? end : start, data.size()));
                     run_case c;
                     c.data = data.substr(0, ends);
                     for (uint16_t seed : some_seeds(6)) {
@@ -291,9 +292,9 @@ TEST(counting_pass, ends_where_a_file_read_in_place_shrinks)
                             read_result result = counting_pass(*kernels).choose(
                                 system, seed, read_buffer(window), window, chosen);
                             ASSERT_EQ(printed(result, chosen), expected)
-                                << kernels->name << " kernels, seed " << seed << ", "
-                                << data.size() << " bytes shrinking to " << to << " at window "
-                                << number << " (" << static_cast<int>(when) << ")";
+                                << kernels->name << " kernels, seed " << seed << ", " << data.size()
+                                << " bytes shrinking to " << to << " at window " << number << " ("
+                                << static_cast<int>(when) << ")";
                         }
                     }
                 }

@@ -174,8 +174,8 @@ const std::string& files(size_t which)
 TEST_F(posix_platform_test, reads_a_file_in_place_as_reading_it_does)
 {
     const std::string lines = files(0);
-    for (size_t size : {window, window + 1, 2 * window - 1, 2 * window + 4096, 3 * window + 511,
-             lines.size()}) {
+    for (size_t size :
+        {window, window + 1, 2 * window - 1, 2 * window + 4096, 3 * window + 511, lines.size()}) {
         run_case c;
         c.data = lines.substr(0, size);
         write_file(file, c.data);
@@ -201,8 +201,8 @@ TEST_F(posix_platform_test, ends_the_data_where_the_file_shrank)
                 const std::string& data = files(which);
                 const size_t start = number * window;
                 const size_t end = start + window;
-                for (size_t to : {size_t{0}, start + 1, start + page + 700, end - page - 1,
-                         end - 1, end + 512, data.size() - 1}) {
+                for (size_t to : {size_t{0}, start + 1, start + page + 700, end - page - 1, end - 1,
+                         end + 512, data.size() - 1}) {
                     // Bytes taken stay taken: the data ends at the window's
                     // start at the soonest, or at its end once it is taken.
                     size_t ends = std::max(to, when == moment::after ? end : start);
@@ -215,9 +215,9 @@ TEST_F(posix_platform_test, ends_the_data_where_the_file_shrank)
                             write_file(file, data);
                             changing_file system(file, number, to, when);
                             ASSERT_EQ(by_counting(*kernels, system, seed), expected)
-                                << kernels->name << " kernels, seed " << seed << ", file "
-                                << which << " shrinking to " << to << " at window " << number
-                                << " (" << static_cast<int>(when) << ")";
+                                << kernels->name << " kernels, seed " << seed << ", file " << which
+                                << " shrinking to " << to << " at window " << number << " ("
+                                << static_cast<int>(when) << ")";
                             // Shrunk under the pass: the window was cut and
                             // taken again.
                             if (when == moment::inside && to < end) {

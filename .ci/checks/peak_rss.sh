@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Peak resident memory of the program, as /usr/bin/time -v reports it, on a
-# 2 MiB and a 1 GiB file of short text lines and on a sparse file past
-# 4 GiB (pieces of NULs, then a line), and the private part of it, from a
-# preloaded probe (private_memory.c), apart from the file pages.  The 2 MiB
-# file is read into the program's buffer; the larger ones are read in place,
-# mapped a window at a time (or read, once their windows show the page
-# cache holds them page by page), so their peak may hold one window of the
-# file's pages more.  So: the private memory at most 2.5 MiB on every file;
-# the 2 MiB file's peak at most 2.5 MiB, a larger file's at most a window
-# more; and a larger file's peak at most a window and 64 KiB over the 2 MiB
-# one (memory must not grow with the file).  The program runs at fixed
+# Peak resident memory of the program, as /usr/bin/time -v reports it, on
+# 2 MiB of short text lines through a FIFO, read into the program's buffer,
+# and on files read in place: the same 2 MiB, a 1 GiB file of them and a
+# sparse file past 4 GiB (pieces of NULs, then a line); and the private
+# part of each, from a preloaded probe (private_memory.c), apart from the
+# file pages.  A file read in place holds at most a window of its pages
+# mapped (and may be read into the buffer too, once its windows show the
+# page cache holds it page by page).  So: the private memory at most
+# 2.5 MiB on every file; the FIFO's peak at most 2.5 MiB, a file's at most
+# that and a window; and no file's more than a window and 64 KiB over the
+# FIFO's (memory must not grow with the file).  The program runs at fixed
 # addresses (setarch -R) where it can: at random ones the pages the kernel
 # maps ahead of the C library's faults vary by some 30 from run to run.
 # Each figure is the least of three runs; a growth with the file would show
@@ -59,7 +59,17 @@ measure() {
 text() { head -c "$1" < <(yes 'a line of quotes for tazbel to pick from') >"$folder/tazbel.dat"; }
 said() { printf '%s KiB on %s' "$1" "$2"; [ -z "$3" ] || printf ' (%s KiB private)' "$3"; }
 
+# Through a FIFO, fed anew for each run.
 text 2M
+mv "$folder/tazbel.dat" "$folder/text"
+mkfifo "$folder/tazbel.dat"
+(for _ in 1 2 3 4 5 6; do cat "$folder/text" >"$folder/tazbel.dat"; done) &
+feeder=$!
+measure
+fifo=$peak fifo_private=$private
+wait "$feeder"
+rm "$folder/tazbel.dat"
+mv "$folder/text" "$folder/tazbel.dat"
 measure
 small=$peak small_private=$private
 text 1G
@@ -70,11 +80,11 @@ truncate -s 4295000000 "$folder/tazbel.dat"
 echo "after the hole" >>"$folder/tazbel.dat"
 measure
 sparse=$peak sparse_private=$private
-echo "peak RSS: $(said "$small" "a 2 MiB file" "$small_private"), $(said "$large" "a 1 GiB file" "$large_private"), $(said "$sparse" "a 4 GiB sparse file" "$sparse_private"); windows of $window_kib KiB"
+echo "peak RSS: $(said "$fifo" "2 MiB read through a FIFO" "$fifo_private"); read in place, in windows of $window_kib KiB: $(said "$small" "a 2 MiB file" "$small_private"), $(said "$large" "a 1 GiB file" "$large_private"), $(said "$sparse" "a 4 GiB sparse file" "$sparse_private")"
 status=0
-for kib in "$large" "$sparse"; do
-  if [ "$kib" -gt $((small + window_kib + growth_kib)) ]; then
-    echo "memory grows with the file: $kib KiB, more than a window and $growth_kib KiB over $small KiB"
+for kib in "$small" "$large" "$sparse"; do
+  if [ "$kib" -gt $((fifo + window_kib + growth_kib)) ]; then
+    echo "memory grows with the file: $kib KiB, more than a window and $growth_kib KiB over $fifo KiB"
     status=1
   fi
   if [ "$kib" -gt $((limit_kib + window_kib)) ]; then
@@ -82,7 +92,7 @@ for kib in "$large" "$sparse"; do
     status=1
   fi
 done
-for kib in "$small" $small_private $large_private $sparse_private; do
+for kib in "$fifo" $fifo_private $small_private $large_private $sparse_private; do
   if [ "$kib" -gt $limit_kib ]; then
     echo "$kib KiB is more than $limit_kib KiB"
     status=1

@@ -163,8 +163,7 @@ public:
     bool take(const unsigned char* bytes, size_t size) override
     {
         kept = counter;
-        for (size_t i = 0; i < line_capacity; ++i)
-            kept_chosen[i] = chosen[i];
+        __builtin_memcpy(kept_chosen, chosen, sizeof kept_chosen);
         data_ended = !count_stretch(counter, kernels, bytes, size);
         return !data_ended;
     }
@@ -172,8 +171,7 @@ public:
     void undo() override
     {
         counter = kept;
-        for (size_t i = 0; i < line_capacity; ++i)
-            chosen[i] = kept_chosen[i];
+        __builtin_memcpy(chosen, kept_chosen, sizeof kept_chosen);
         data_ended = false;
     }
 

@@ -45,10 +45,10 @@ TEST_F(process, a_sparse_file_larger_than_4_gib)
     EXPECT_EQ(large.errors, "");
     EXPECT_EQ(large.status, 0);
 
-    // 2 MiB, read, fills the read buffer; the large file, read in place,
-    // holds a window of its pages mapped, and may be read too (where the
-    // page cache holds it page by page), so its memory may not be more than
-    // a window and a few pages over.  The child's peak counts this
+    // Both files are read in place: 2 MiB in one window, the large file in
+    // windows of more, and maybe read into the buffer from 32 MiB on (where
+    // the page cache holds it page by page), so its memory may not be more
+    // than a window and a few pages over.  The child's peak counts this
     // process's memory before the program starts: the text goes first.
     {
         std::string small_data;

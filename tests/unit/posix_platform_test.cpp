@@ -62,7 +62,8 @@ public:
             shrink();
         if (now && when == moment::grows)
             write_file_end("grown\n");
-        changing_work changing(*this, work, now && when == moment::inside);
+        changing_work changing(
+            *this, work, now && when == moment::inside, uint64_t{current} * window < pass_from);
         in_place_result result = system.read_in_place(changing);
         if (now && when == moment::after)
             shrink();
@@ -78,14 +79,16 @@ public:
     size_t windows = 0; // asked for
     int takes = 0; // of all windows, again after an undo too
     int undos = 0;
+    uint64_t pass_from = 0; // the windows before are mapped, not handed on
 
 private:
     class changing_work final : public in_place_work {
     public:
-        changing_work(changing_file& file, in_place_work& work, bool shrinks)
+        changing_work(changing_file& file, in_place_work& work, bool shrinks, bool skipped)
             : file(file)
             , work(work)
             , shrinks(shrinks)
+            , skipped(skipped)
         {
         }
 
@@ -96,19 +99,21 @@ private:
                 shrinks = false;
             }
             ++file.takes;
-            return work.take(bytes, size);
+            return skipped || work.take(bytes, size);
         }
 
         void undo() override
         {
             ++file.undos;
-            work.undo();
+            if (!skipped)
+                work.undo();
         }
 
     private:
         changing_file& file;
         in_place_work& work;
         bool shrinks;
+        bool skipped;
     };
 
     void shrink() { ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(to)), 0); }
@@ -243,6 +248,27 @@ TEST_F(posix_platform_test, reads_no_more_than_the_file_held_when_opened)
             ASSERT_EQ(by_counting(*kernels, system, seed), by_reading(c, window))
                 << kernels->name << " kernels, seed " << seed;
         }
+    }
+}
+
+// Mapped at offsets past 4 GiB, which a 32-bit program maps with a 64-bit
+// offset: a sparse file of 4 GiB of hole, then the text, whose windows
+// alone the pass is handed.
+TEST_F(posix_platform_test, maps_windows_past_4_gib)
+{
+    const uint64_t hole = uint64_t{1} << 32;
+    run_case c;
+    c.data = files(1);
+    write_file(file, "");
+    ASSERT_EQ(truncate(file.c_str(), static_cast<off_t>(hole)), 0);
+    std::ofstream(file, std::ios::binary | std::ios::app) << c.data;
+    for (uint16_t seed : {0, 12345}) {
+        c.seed = seed;
+        changing_file system(file, no_window, 0, moment::before);
+        system.pass_from = hole;
+        ASSERT_EQ(by_counting(*every_kernel_set().back(), system, seed), by_reading(c, window))
+            << "seed " << seed;
+        EXPECT_EQ(system.windows, (hole + c.data.size() + window - 1) / window);
     }
 }
 

@@ -207,9 +207,11 @@ in_place_result posix_platform::read_in_place(in_place_work& work)
     for (;;) {
         window_start = reinterpret_cast<uintptr_t>(bytes);
         window_end = window_start + taken;
-        bool faulted = sigsetjmp(window_fault, 1) != 0;
-        if (!faulted)
+        bool faulted = false;
+        if (sigsetjmp(window_fault, 1) == 0)
             more = work.take(bytes, taken);
+        else
+            faulted = true;
         window_end = 0;
         uint64_t end = size_now(data);
         bool shrank = taken > 0 && end < start + taken;

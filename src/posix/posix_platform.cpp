@@ -19,20 +19,22 @@ namespace tazbel {
 
 namespace {
 
-// The window being read in place, for the handler of SIGBUS: a page of a
+// Whether a window is being taken, for the handler of SIGBUS: a page of a
 // mapping past the end of its file faults, so a file that shrinks while it
 // is read faults there.  The handler returns to the read, which finds where
 // the file ends now; any other fault ends the program as it would have.
+// The fault's address is not looked at: s390 gives only its page, qemu's
+// emulation of it not even that, and a fault while the pass takes a window
+// can only be the window's (were it not, the file still goes on there, and
+// the window is read instead: read_in_place).
 sigjmp_buf window_fault;
-volatile uintptr_t window_start = 0;
-volatile uintptr_t window_end = 0; // 0 while no window is read
+volatile sig_atomic_t taking_window = 0;
 
 void on_bus_error(int signal_number, siginfo_t* info, void* context)
 {
     static_cast<void>(context);
-    uintptr_t address = reinterpret_cast<uintptr_t>(info->si_addr);
     // si_code > 0: the system's own fault, not a signal sent.
-    if (info->si_code > 0 && address >= window_start && address < window_end)
+    if (info->si_code > 0 && taking_window != 0)
         siglongjmp(window_fault, 1);
     signal(signal_number, SIG_DFL);
     if (info->si_code <= 0)
@@ -205,14 +207,14 @@ in_place_result posix_platform::read_in_place(in_place_work& work)
     volatile size_t taken = length;
     volatile bool more = true;
     for (;;) {
-        window_start = reinterpret_cast<uintptr_t>(bytes);
-        window_end = window_start + taken;
         bool faulted = false;
-        if (sigsetjmp(window_fault, 1) == 0)
+        if (sigsetjmp(window_fault, 1) == 0) {
+            taking_window = 1;
             more = work.take(bytes, taken);
-        else
+        } else {
             faulted = true;
-        window_end = 0;
+        }
+        taking_window = 0;
         uint64_t end = size_now(data);
         bool shrank = taken > 0 && end < start + taken;
         if (!faulted && !shrank)

@@ -40,6 +40,7 @@ public:
     bool open_standard_input() override { return system.open_data("-"); }
     uint64_t size_of(const char*) override { return 0; }
     bool error_is_terminal() override { return false; }
+    bool output_is_terminal() override { return false; }
     uint64_t milliseconds() override { return 0; }
 
 private:

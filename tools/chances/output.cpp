@@ -307,6 +307,7 @@ void progress_line::start(uint64_t whole, const char* what, uint64_t scale)
     telling = tool.error_is_terminal();
     if (!telling)
         return;
+    output_shares_the_terminal = tool.output_is_terminal();
     total = whole;
     unit = what;
     divisor = scale;
@@ -382,7 +383,8 @@ void progress_line::stop()
 
 bool progress_line::write_output(const char* bytes, size_t count)
 {
-    clear();
+    if (output_shares_the_terminal)
+        clear();
     return system.write_output(bytes, count);
 }
 

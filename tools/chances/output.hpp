@@ -21,8 +21,10 @@ public:
     // The size in bytes of the named file ("-": standard input), or 0 when
     // it has none that can be known ahead (a pipe, a terminal).
     virtual uint64_t size_of(const char* name) = 0;
-    // Whether the error stream is a terminal, where a progress line shows.
+    // Whether the error stream is a terminal, where a progress line shows,
+    // and whether standard output is one, where it would mix with it.
     virtual bool error_is_terminal() = 0;
+    virtual bool output_is_terminal() = 0;
     // Milliseconds from some fixed moment, never going back.
     virtual uint64_t milliseconds() = 0;
 
@@ -87,8 +89,8 @@ constexpr int trouble = 2;
 // A line on the error stream that tells how long work is going, for a
 // terminal only and work that takes more than about a second: done, of
 // total, and the time left.  It is the platform the rest of the run writes
-// through: it clears itself before standard output is written, so that
-// the two never mix on one terminal.
+// through: it clears itself before a diagnostic, and before standard
+// output when that is a terminal too, so that the two never mix there.
 class progress_line final : public platform {
 public:
     progress_line(platform& system, tool_system& tool)
@@ -128,6 +130,7 @@ private:
     platform& system;
     tool_system& tool;
     bool telling = false;
+    bool output_shares_the_terminal = false;
     uint64_t total = 0;
     uint64_t divisor = 1;
     const char* unit = "";

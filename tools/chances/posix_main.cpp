@@ -30,6 +30,7 @@ public:
     }
 
     bool error_is_terminal() override { return isatty(STDERR_FILENO) == 1; }
+    bool output_is_terminal() override { return isatty(STDOUT_FILENO) == 1; }
 
     uint64_t milliseconds() override
     {

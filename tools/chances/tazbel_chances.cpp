@@ -42,7 +42,7 @@ struct option_entry {
 const option_entry option_table[] = {
     {"every-line", 'e', true, "every line of a file of LINES lines: its seeds and\nits share"},
     {"file", 'f', false,
-        "check a data file, FILE or else tazbel.dat (-: standard\ninput), as tazbel reads it"},
+        "check a data file, FILE or else tazbel.dat (-:\nstandard input), as tazbel reads it"},
     {"quiet", 'q', false, "with -f: the row and one count a kind of finding,\nnothing by line"},
     {"ideal", ideal_option, false, "the figures taking every draw to be equally likely"},
     {"force", force_option, false, "with -e: list more than 10000000 lines"},

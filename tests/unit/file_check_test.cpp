@@ -57,6 +57,7 @@ run_result run(memory_platform& system, std::vector<std::string> arguments)
 {
     arguments.insert(arguments.begin(), "tazbel-chances");
     std::vector<char*> words;
+    words.reserve(arguments.size() + 1);
     for (std::string& word : arguments)
         words.push_back(word.data());
     words.push_back(nullptr);
@@ -102,8 +103,8 @@ TEST(check_data_file, names_by_line_what_tazbel_cuts_hides_or_never_prints)
         std::vector<std::string> report;
         int status;
     } cases[] = {
-        {"nothing wrong", "a\r\nb\r\nc\r\n\x1A", {"data: 3 lines as tazbel reads them", "data: " + fine},
-            0},
+        {"nothing wrong", "a\r\nb\r\nc\r\n\x1A",
+            {"data: 3 lines as tazbel reads them", "data: " + fine}, 0},
         {"one line", "a\n", {"data: 1 line as tazbel reads it", "data: " + fine}, 0},
         {"empty", "", {"data: no lines", "data: tazbel prints nothing from it"}, 0},
         {"a thousand lines", numbered_lines(1000),
@@ -191,7 +192,8 @@ TEST(check_data_file, names_by_line_what_tazbel_cuts_hides_or_never_prints)
             {"data:1: " + ends + "the text after it, to line 2, is never read", "data: no lines",
                 "data: 1 stretch of text never read"},
             1},
-        {"nothing but CRs and marks after a mark", block("a\n\x1A\r\n\x1A\x1A", '\r') + "\x1A\n\r\n",
+        {"nothing but CRs and marks after a mark",
+            block("a\n\x1A\r\n\x1A\x1A", '\r') + "\x1A\n\r\n",
             {"data: 1 line as tazbel reads it", "data: " + fine}, 0},
     };
     for (const auto& c : cases) {
@@ -231,15 +233,15 @@ TEST(check_data_file, tells_a_long_file_in_ranges)
     static uint64_t printed[seed_count];
     seed_counts counts = real_figures_of(lines, printed);
     std::vector<std::string> report = about_the_file(result.output);
-    ASSERT_GE(report.size(), 6u) << result.output.substr(0, 2000);
+    ASSERT_GE(report.size(), 7u) << result.output.substr(0, 2000);
     // No seed prints anything before the window at the end.
     const std::string up_to = std::to_string(printed[0] - 1);
     EXPECT_EQ(report[0], "data:1-9: no seed prints these lines");
     EXPECT_EQ(report[1], "data:10: no seed prints this line");
     EXPECT_EQ(report[2], "data:10: empty: tazbel prints an empty line for it");
     EXPECT_EQ(report[3], "data:11-" + std::to_string(window + 6) + ": no seed prints these lines");
-    EXPECT_EQ(report[6], "data:" + std::to_string(window + 8) + "-" + up_to
-            + ": no seed prints these lines");
+    EXPECT_EQ(report[6],
+        "data:" + std::to_string(window + 8) + "-" + up_to + ": no seed prints these lines");
     EXPECT_EQ(report.back(),
         "data: " + std::to_string(counts.unprinted) + " lines no seed prints, 2 empty lines");
     EXPECT_GE(printed[0], lines - window + 1);
@@ -303,10 +305,10 @@ public:
     }
     void line(const line_account& a) override
     {
-        events.push_back("line " + std::to_string(a.line) + " from " + std::to_string(a.first_candidate)
-            + " candidates " + std::to_string(a.candidates) + " bytes " + std::to_string(a.bytes)
-            + " nul " + std::to_string(a.nul_at) + (a.empty ? " empty" : "")
-            + (a.at_limit ? " at limit" : ""));
+        events.push_back("line " + std::to_string(a.line) + " from "
+            + std::to_string(a.first_candidate) + " candidates " + std::to_string(a.candidates)
+            + " bytes " + std::to_string(a.bytes) + " nul " + std::to_string(a.nul_at)
+            + (a.empty ? " empty" : "") + (a.at_limit ? " at limit" : ""));
     }
     void unread(const unread_text& t) override
     {
@@ -349,7 +351,8 @@ std::pair<std::vector<std::string>, bool> reference_reading(
         switch (file.next()) {
         case found::candidate: {
             const auto& c = file.last_candidate();
-            lines.candidate(c.line, c.length, c.first_nul < c.length ? c.first_nul + 1 : 0, c.ends_line);
+            lines.candidate(
+                c.line, c.length, c.first_nul < c.length ? c.first_nul + 1 : 0, c.ends_line);
             break;
         }
         case found::unread: {
@@ -368,8 +371,8 @@ std::pair<std::vector<std::string>, bool> reference_reading(
     }
 }
 
-void expect_the_same_reading(const std::string& data, size_t largest_read, size_t fail_at,
-    const std::string& what)
+void expect_the_same_reading(
+    const std::string& data, size_t largest_read, size_t fail_at, const std::string& what)
 {
     const auto expected = reference_reading(data, largest_read, fail_at);
     for (const kernel_set* kernels : tazbel::testing::every_kernel_set()) {
@@ -398,15 +401,33 @@ std::string random_file(std::mt19937& random, size_t size)
     };
     while (text.size() < size) {
         switch (number(0, 19)) {
-        case 0: text += repeat('l', number(400, 1200)) + "\n"; break;
-        case 1: text += "\n"; break;
-        case 2: text += "\r\n\r\n"; break;
-        case 3: text += repeat('\r', number(1, 3)); break;
-        case 4: text += mark; break;
-        case 5: text += std::string(1, '\0'); break;
-        case 6: text.resize(text.size() + 512 - text.size() % 512 - number(0, 2), 'b'); break;
-        case 7: text += repeat('c', number(490, 510)); break;
-        default: text += repeat('s', number(1, 60)) + (number(0, 1) ? "\n" : "\r\n"); break;
+        case 0:
+            text += repeat('l', number(400, 1200)) + "\n";
+            break;
+        case 1:
+            text += "\n";
+            break;
+        case 2:
+            text += "\r\n\r\n";
+            break;
+        case 3:
+            text += repeat('\r', number(1, 3));
+            break;
+        case 4:
+            text += mark;
+            break;
+        case 5:
+            text += std::string(1, '\0');
+            break;
+        case 6:
+            text.resize(text.size() + 512 - text.size() % 512 - number(0, 2), 'b');
+            break;
+        case 7:
+            text += repeat('c', number(490, 510));
+            break;
+        default:
+            text += repeat('s', number(1, 60)) + (number(0, 1) ? "\n" : "\r\n");
+            break;
         }
     }
     return text;
@@ -430,7 +451,8 @@ TEST(file_reading, reads_as_the_line_read_does_on_the_fuzzer_corpus)
         std::string bytes = tazbel::testing::read_file(entry.path().string());
         auto c = tazbel::testing::case_from_bytes(
             reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-        expect_the_same_reading(c.data, c.largest_read, c.fail_at, entry.path().filename().string());
+        expect_the_same_reading(
+            c.data, c.largest_read, c.fail_at, entry.path().filename().string());
         ++files;
     }
     EXPECT_GT(files, 0);

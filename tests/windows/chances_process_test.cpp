@@ -153,8 +153,8 @@ protected:
 TEST_F(chances_process, checks_a_file_in_a_folder_named_in_any_language)
 {
     // Дмитрий, and a name with a space.
-    for (const std::wstring& user :
-        {std::wstring(L"\u0414\u043c\u0438\u0442\u0440\u0438\u0439"), std::wstring(L"John Smith")}) {
+    for (const std::wstring& user : {std::wstring(L"\u0414\u043c\u0438\u0442\u0440\u0438\u0439"),
+             std::wstring(L"John Smith")}) {
         const std::wstring file = sayings(user) + L"\\tazbel.dat";
         write_file(file, numbered_lines(1000, "\r\n"));
         outcome result = run(L"-f \"" + file + L"\"");
@@ -163,7 +163,8 @@ TEST_F(chances_process, checks_a_file_in_a_folder_named_in_any_language)
         EXPECT_NE(result.output.find(utf8(file) + ":242: no seed prints this line\r\n"),
             std::string::npos)
             << result.output;
-        EXPECT_NE(result.output.find(utf8(file) + ": 2 lines no seed prints\r\n"), std::string::npos)
+        EXPECT_NE(
+            result.output.find(utf8(file) + ": 2 lines no seed prints\r\n"), std::string::npos)
             << result.output;
         EXPECT_TRUE(in_crlf_lines(result.output)) << result.output;
 

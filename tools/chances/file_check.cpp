@@ -70,7 +70,8 @@ private:
     void wait(const waiting& w);
     void tell(const waiting& w, const uint64_t*& printed, const uint64_t* printed_end);
     void tell_plain(uint64_t first_line, uint64_t lines, bool printed);
-    void tell_line(const line_account& account, uint64_t printed_candidates, uint64_t first_unprinted);
+    void tell_line(
+        const line_account& account, uint64_t printed_candidates, uint64_t first_unprinted);
     void tell_unread(const unread_text& text);
     void run_of(uint64_t first_line, uint64_t last_line, unsigned kinds_of_it);
     void flush_run();
@@ -304,10 +305,7 @@ void findings::start(uint64_t first_line, uint64_t last_line)
 
 bool check_summary::anything() const
 {
-    for (uint64_t count : found)
-        if (count != 0)
-            return true;
-    return false;
+    return std::any_of(found, found + kinds, [](uint64_t count) { return count != 0; });
 }
 
 int check_data_file(progress_line& progress, tool_system& tool, const char* name, bool by_line,

@@ -193,8 +193,7 @@ void file_reading::blocks(const unsigned char* bytes, size_t count)
     const unsigned char* end = bytes + count * block_size;
     const auto* nul = static_cast<const unsigned char*>(memchr(bytes, 0, count * block_size));
     for (size_t first = 0; first < count; first += scanned_together) {
-        const size_t scanned
-            = count - first < scanned_together ? count - first : scanned_together;
+        const size_t scanned = count - first < scanned_together ? count - first : scanned_together;
         const unsigned char* group = bytes + first * block_size;
         kernels.scan(group, scanned, masks);
         for (size_t b = 0; b < scanned; ++b) {

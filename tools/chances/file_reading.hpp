@@ -73,9 +73,9 @@ public:
     // A candidate of length bytes (CRs gone, NULs kept), starting on line;
     // first_nul is where its first NUL stands, from 1, or 0.
     void candidate(uint64_t line, uint64_t length, uint64_t first_nul, bool ends_line);
-    // count candidates, each a plain line, from line first_line on; no
+    // lines candidates, each a plain line, from line first_line on; no
     // line is open.
-    void plain_lines(uint64_t first_line, uint64_t count);
+    void plain_lines(uint64_t first_line, uint64_t lines);
     void unread(const unread_text& text);
     void finish();
 

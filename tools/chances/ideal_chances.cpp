@@ -142,7 +142,7 @@ decimal in_decimal(chance c, int decimals)
     return {digits, static_cast<int64_t>(exponent)};
 }
 
-uint64_t in_fixed_decimals(chance c, int decimals)
+uint64_t in_fixed_decimals(const chance& c, int decimals)
 {
     // The double's exact value, mantissa * 2^shift, times 10^decimals: the
     // mantissa has 53 bits, so times 5^decimals it fits in 64 bits while

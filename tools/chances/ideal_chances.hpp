@@ -81,7 +81,7 @@ decimal in_decimal(chance c, int decimals);
 
 // A chance from 0 to 1 in a fixed number of decimals, rounded to the
 // nearest and a half to even, from its value as a double: 4962 for 0.4962.
-uint64_t in_fixed_decimals(chance c, int decimals);
+uint64_t in_fixed_decimals(const chance& c, int decimals);
 
 } // namespace tazbel::chances
 

@@ -123,14 +123,29 @@ void add_escape(quoted_text& to, unsigned char byte)
 {
     const char* named = nullptr;
     switch (byte) {
-    case '\a': named = "\\a"; break;
-    case '\b': named = "\\b"; break;
-    case '\t': named = "\\t"; break;
-    case '\n': named = "\\n"; break;
-    case '\v': named = "\\v"; break;
-    case '\f': named = "\\f"; break;
-    case '\r': named = "\\r"; break;
-    default: break;
+    case '\a':
+        named = "\\a";
+        break;
+    case '\b':
+        named = "\\b";
+        break;
+    case '\t':
+        named = "\\t";
+        break;
+    case '\n':
+        named = "\\n";
+        break;
+    case '\v':
+        named = "\\v";
+        break;
+    case '\f':
+        named = "\\f";
+        break;
+    case '\r':
+        named = "\\r";
+        break;
+    default:
+        break;
     }
     if (named != nullptr) {
         to.add(named);
@@ -155,7 +170,7 @@ void quote(quoted_text& to, const unsigned char* text, size_t length, bool quote
     bool escaping = false;
     for (size_t i = 0; i < length;) {
         size_t size = text[i] >= 0x80 ? printable_sequence(text + i, length - i)
-                                        : size_t{is_plain_ascii(text[i])};
+                                      : size_t{is_plain_ascii(text[i])};
         if (size == 0) {
             to.add(escaping ? "" : "'$'");
             escaping = true;
@@ -216,8 +231,9 @@ void output::number(uint64_t value, size_t width)
 void output::decimal(uint64_t digits, int decimals, size_t width)
 {
     const uint64_t scale = power_of_ten(decimals);
-    char text[2 * longest_number + 2] = {};
-    char* start = digits_before(text + sizeof text - 1, digits % scale, static_cast<size_t>(decimals));
+    char formed[2 * longest_number + 2] = {};
+    char* start
+        = digits_before(formed + sizeof formed - 1, digits % scale, static_cast<size_t>(decimals));
     *--start = '.';
     start = digits_before(start, digits / scale);
     output::text(start, width);
@@ -225,9 +241,10 @@ void output::decimal(uint64_t digits, int decimals, size_t width)
 
 void output::scientific(uint64_t digits, int decimals, int64_t exponent, size_t width)
 {
-    char text[3 * longest_number + 4] = {};
-    char* end = text + sizeof text - 1;
-    uint64_t size = exponent < 0 ? static_cast<uint64_t>(-exponent) : static_cast<uint64_t>(exponent);
+    char formed[3 * longest_number + 4] = {};
+    char* end = formed + sizeof formed - 1;
+    uint64_t size
+        = exponent < 0 ? static_cast<uint64_t>(-exponent) : static_cast<uint64_t>(exponent);
     char* start = digits_before(end, size, 2);
     *--start = exponent < 0 ? '-' : '+';
     *--start = 'e';
@@ -329,7 +346,8 @@ void progress_line::look(uint64_t done)
         return;
     uint64_t left_ms = 0;
     if (total > done && done > 0)
-        left_ms = (total - done) * (elapsed / static_cast<double>(done));
+        left_ms = static_cast<uint64_t>(static_cast<long double>(total - done)
+            * static_cast<long double>(elapsed) / static_cast<long double>(done));
     if (shown == 0 && total != 0 && left_ms < 500)
         return;
     last_shown = now;

@@ -99,10 +99,9 @@ public:
     {
     }
 
-    // Starts telling work of total units (0: not known), of which `unit`
-    // names a count ("lines listed") and, with a divisor, its scale
-    // ("MiB read", 1 << 20).
-    void start(uint64_t total, const char* unit, uint64_t divisor = 1);
+    // Starts telling work of whole units (0: not known), which `what`
+    // names ("lines listed"), in units of scale ("MiB read", 1 << 20).
+    void start(uint64_t whole, const char* what, uint64_t scale = 1);
     // Cheap enough to call for every unit done.
     void advance(uint64_t done)
     {

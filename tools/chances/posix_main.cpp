@@ -25,7 +25,7 @@ public:
     {
         struct stat status;
         bool known = name[0] == '-' && name[1] == '\0' ? fstat(STDIN_FILENO, &status) == 0
-                                                          : stat(name, &status) == 0;
+                                                       : stat(name, &status) == 0;
         return known && S_ISREG(status.st_mode) ? static_cast<uint64_t>(status.st_size) : 0;
     }
 
@@ -36,7 +36,8 @@ public:
     {
         struct timespec now = {};
         clock_gettime(CLOCK_MONOTONIC, &now);
-        return static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000;
+        return static_cast<uint64_t>(now.tv_sec) * 1000
+            + static_cast<uint64_t>(now.tv_nsec) / 1000000;
     }
 
 private:

@@ -136,8 +136,7 @@ int refused(platform& system, int answer, char** words)
     const char* word = words[optind - 1];
     if (strncmp(word, "--", 2) != 0) {
         char option[3] = {'-', static_cast<char>(optopt), '\0'};
-        return usage_error(
-            system, option, answer == ':' ? "needs an argument" : "no such option");
+        return usage_error(system, option, answer == ':' ? "needs an argument" : "no such option");
     }
     if (answer == ':')
         return usage_error(system, word, "needs an argument");
@@ -184,14 +183,29 @@ int read_options(platform& system, int count, char** words, request& r)
     opterr = 0;
     for (int answer; (answer = getopt_long(count, words, letters, longs, nullptr)) != -1;) {
         switch (answer) {
-        case 'e': r.every_line = optarg; break;
-        case 'f': r.file = true; break;
-        case 'q': r.quiet = true; break;
-        case 'h': r.help = true; break;
-        case ideal_option: r.ideal = true; break;
-        case force_option: r.force = true; break;
-        case version_option: r.version = true; break;
-        default: return refused(system, answer, words);
+        case 'e':
+            r.every_line = optarg;
+            break;
+        case 'f':
+            r.file = true;
+            break;
+        case 'q':
+            r.quiet = true;
+            break;
+        case 'h':
+            r.help = true;
+            break;
+        case ideal_option:
+            r.ideal = true;
+            break;
+        case force_option:
+            r.force = true;
+            break;
+        case version_option:
+            r.version = true;
+            break;
+        default:
+            return refused(system, answer, words);
         }
     }
     return 0;
@@ -236,8 +250,8 @@ void print_help(output& out)
     out.text(advice);
 }
 
-int every_line_command(progress_line& system, output& out, const request& r, int operands,
-    char** words)
+int every_line_command(
+    progress_line& system, output& out, const request& r, int operands, char** words)
 {
     uint64_t lines;
     if (!parse_lines(r.every_line, lines))
@@ -245,8 +259,8 @@ int every_line_command(progress_line& system, output& out, const request& r, int
     if (operands > 0)
         return usage_error(system, words[0], "one line count only, with -e");
     if (lines > most_lines_listed && !r.force)
-        return usage_error(system, r.every_line,
-            "over 10000000 lines to list: add --force to list them all");
+        return usage_error(
+            system, r.every_line, "over 10000000 lines to list: add --force to list them all");
     list_every_line(out, system, r.ideal ? figures::ideal : figures::real, lines);
     return finish(system, out, 0);
 }

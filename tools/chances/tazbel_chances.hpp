@@ -13,7 +13,7 @@ namespace tazbel::chances {
 // The whole command, given main's arguments (in UTF-8 on Windows), which
 // it may reorder as getopt_long does; its standard output ends lines as
 // ends says.  Returns the exit status.
-int run_command(platform& system, tool_system& tool, line_ends ends, int count, char** words);
+int run_command(platform& base, tool_system& tool, line_ends ends, int count, char** words);
 
 } // namespace tazbel::chances
 

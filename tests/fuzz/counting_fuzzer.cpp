@@ -34,7 +34,7 @@ void expect_same(const run_case& c, const char* what, const result& got, const r
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
     run_case c = case_from_bytes(bytes, size);
-    expect_same(c, "program", program_run(c), reference_run(c));
+    expect_same(c, "program", program_run(c, tazbel::counting_pass()), reference_run(c));
     choice expected = by_the_model(c);
     expect_same(c, "line read", by_reading(c, tazbel::read_size), expected);
     for (const tazbel::kernel_set* kernels : every_kernel_set())

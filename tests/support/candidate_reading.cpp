@@ -135,7 +135,7 @@ candidate_reading::found candidate_reading::next()
         // goes on after its block; or it ended the data.
         mark_note first{};
         if (watch.met_first_mark(first)) {
-            if (result == read_result::line) {
+            if (result == read_result::candidate) {
                 note(first);
             } else if (result == read_result::end) {
                 uint64_t after = watch.read_to_end();
@@ -147,7 +147,7 @@ candidate_reading::found candidate_reading::next()
     // The text hidden before the candidate, or all of it at the end.
     while (note_count > 0) {
         const mark_note& passed = notes[first_note];
-        if (result == read_result::line && passed.text_end > text_read)
+        if (result == read_result::candidate && passed.text_end > text_read)
             break;
         first_note = (first_note + 1) % most_notes;
         --note_count;

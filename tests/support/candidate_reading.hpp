@@ -135,7 +135,7 @@ private:
     read_unread_text after_the_data{};
 
     // The line read's last answer, until the unread text before it is told.
-    read_result result = read_result::line;
+    read_result result = read_result::candidate;
     bool answered = false;
 
     // The blocks with a mark whose text the next candidate has not yet

@@ -70,14 +70,14 @@ inline run_case case_from_bytes(const uint8_t* bytes, size_t size)
     return c;
 }
 
-// The program itself on an in-memory system.
-inline run_outcome program_run(const run_case& c)
+// The program's run with the given pass, on an in-memory system.
+inline run_outcome program_run(const run_case& c, const selection_pass& pass)
 {
     auto system = memory_platform::seeded(c.seed, c.data);
     system.largest_read = c.largest_read;
     system.fail_at = c.fail_at;
     run_outcome outcome;
-    outcome.status = run(system);
+    outcome.status = run(system, pass);
     outcome.output = system.output;
     outcome.errors = system.errors;
     return outcome;
@@ -94,7 +94,7 @@ struct decoded_file {
 inline decoded_file decode(const std::string& data, size_t fail_at)
 {
     const size_t block = 512;
-    const size_t longest_piece = 499;
+    const size_t longest_candidate = 499;
     // A read error loses the block it falls in; the blocks before it are read.
     bool fails = fail_at <= data.size();
     size_t readable = fails ? fail_at - fail_at % block : data.size();
@@ -112,8 +112,8 @@ inline decoded_file decode(const std::string& data, size_t fail_at)
         if (text.empty() && mark == std::string::npos)
             continue; // only CRs
         if (text.empty()) {
-            // The data ends here, for this read only: a line in progress is
-            // delivered and the next line starts with the next block.
+            // The data ends here, for this read only: a candidate in
+            // progress is delivered and the next starts with the next block.
             ended = pending.empty();
             if (!ended)
                 file.candidates.push_back(pending);
@@ -122,7 +122,7 @@ inline decoded_file decode(const std::string& data, size_t fail_at)
         }
         for (char byte : text) {
             pending += byte;
-            if (byte == '\n' || pending.size() == longest_piece) {
+            if (byte == '\n' || pending.size() == longest_candidate) {
                 file.candidates.push_back(pending);
                 pending.clear();
             }

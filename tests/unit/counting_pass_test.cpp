@@ -86,7 +86,7 @@ std::vector<uint16_t> some_seeds(int count)
     return seeds;
 }
 
-TEST(choose_by_counting, chooses_as_reading_every_line_does)
+TEST(counting_pass, chooses_as_reading_every_line_does)
 {
     const std::string lines = numbered(1, 300);
     const std::string marked_block = padded_to(lines, 0);
@@ -147,7 +147,7 @@ TEST(choose_by_counting, chooses_as_reading_every_line_does)
                 return text + lines;
             }()},
         // Where a batch were taken whole, the bytes past the fill would
-        // make pieces after the last line, which most seeds take.
+        // make candidates after the last line, which most seeds take.
         {"31 blocks, one short of a batch: only CRs, then two lines",
             repeat('\r', 30 * block_size) + "a\nb\n" + repeat('\r', block_size - 4)},
         {"lines of pieces ending early in batches of short lines",
@@ -170,7 +170,7 @@ TEST(choose_by_counting, chooses_as_reading_every_line_does)
             }()},
         // Batches of short CR LF lines (32 blocks, the second starting at
         // 16384) whose CRs before the first LF, or after the last, keep a
-        // piece below the limit: 480 bytes in progress and 15 or 9 before
+        // candidate below the limit: 480 bytes in progress and 15 or 9 before
         // the first LF (499 with the CRs), or 2 after the last LF and 496 in
         // the next block.
         {"CRs before the first LF of a batch of DOS lines",
@@ -179,7 +179,7 @@ TEST(choose_by_counting, chooses_as_reading_every_line_does)
                 text += repeat('+', batch_bytes - 481 - text.size()) + "\n" + repeat('a', 480);
                 return text + repeat('b', 15) + repeat('\r', 10) + "\n" + numbered(1, 3000, "\r\n");
             }()},
-        {"CRs before the first LF of a batch make a piece of 499 bytes less",
+        {"CRs before the first LF of a batch make a candidate of 499 bytes less",
             [&] {
                 std::string text = numbered(1, 1200);
                 text += repeat('+', batch_bytes - 481 - text.size()) + "\n" + repeat('a', 480);
@@ -225,13 +225,13 @@ TEST(choose_by_counting, chooses_as_reading_every_line_does)
         expect_same_choice(c.name, c.data, some_seeds(40));
 }
 
-TEST(choose_by_counting, counts_every_block_shape_at_the_boundaries)
+TEST(counting_pass, counts_every_block_shape_at_the_boundaries)
 {
     for (const block_shape& shape : boundary_shapes())
         expect_same_choice(shape.name, shape_file(shape), some_seeds(10));
 }
 
-TEST(choose_by_counting, reports_a_read_error_where_reading_does)
+TEST(counting_pass, reports_a_read_error_where_reading_does)
 {
     const std::string lines = numbered(1, 2000);
     const std::string marked = padded_to(lines, 0) + "\x1A" + lines;
@@ -264,7 +264,7 @@ std::string random_file(std::mt19937& random, size_t size, const std::string& ma
     return text;
 }
 
-TEST(choose_by_counting, chooses_as_reading_does_in_random_files)
+TEST(counting_pass, chooses_as_reading_does_in_random_files)
 {
     std::mt19937 random(4242);
     for (int i = 0; i < 60; ++i) {
@@ -273,7 +273,7 @@ TEST(choose_by_counting, chooses_as_reading_does_in_random_files)
     }
 }
 
-TEST(choose_by_counting, chooses_as_reading_does_past_the_selection_limit)
+TEST(counting_pass, chooses_as_reading_does_past_the_selection_limit)
 {
     // Past 32,767 lines only the draw 0 takes a line: these files are long
     // enough that most seeds take lines there.

@@ -12,9 +12,17 @@
 #include <random>
 #include <string>
 
+#include "pass_runs.hpp"
+
 using namespace tazbel::testing;
 
 namespace {
+
+// Every run on each pass.
+class reference_model : public ::testing::TestWithParam<named_pass> { };
+
+INSTANTIATE_TEST_SUITE_P(each_pass, reference_model, ::testing::ValuesIn(both_passes),
+    [](const ::testing::TestParamInfo<named_pass>& info) { return std::string(info.param.name); });
 
 std::string describe(const run_case& c)
 {
@@ -23,7 +31,7 @@ std::string describe(const run_case& c)
         + " bytes";
 }
 
-TEST(reference_model, agrees_on_the_fuzzer_corpus)
+TEST_P(reference_model, agrees_on_the_fuzzer_corpus)
 {
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(TAZBEL_FUZZ_CORPUS)) {
@@ -32,7 +40,7 @@ TEST(reference_model, agrees_on_the_fuzzer_corpus)
         // Each file once as it stands, then with other read splits.
         for (size_t largest_read : {c.largest_read, size_t{1}, size_t{511}, size_t{513}}) {
             c.largest_read = largest_read;
-            EXPECT_EQ(program_run(c), reference_run(c))
+            EXPECT_EQ(program_run(c, GetParam().pass), reference_run(c))
                 << entry.path().filename() << ", " << describe(c);
         }
         ++files;
@@ -80,7 +88,7 @@ std::string random_file(std::mt19937& random, size_t size_limit)
     return data;
 }
 
-TEST(reference_model, agrees_on_random_files)
+TEST_P(reference_model, agrees_on_random_files)
 {
     std::mt19937 random(20261220);
     for (int i = 0; i < 3000; ++i) {
@@ -92,7 +100,8 @@ TEST(reference_model, agrees_on_random_files)
         c.largest_read = reads[random() % 6];
         if (random() % 8 == 0)
             c.fail_at = random() % (c.data.size() + 1);
-        ASSERT_EQ(program_run(c), reference_run(c)) << "case " << i << ", " << describe(c);
+        ASSERT_EQ(program_run(c, GetParam().pass), reference_run(c))
+            << "case " << i << ", " << describe(c);
     }
 }
 

@@ -215,7 +215,7 @@ void findings::tell_line(
         out.text(" pieces, each a line of its own to tazbel");
         if (a.at_limit) {
             out.text(", which reads at most ");
-            out.number(piece_limit);
+            out.number(longest_candidate);
             out.text(" bytes at a time");
         }
         out.text("\n");

@@ -80,7 +80,7 @@ void line_gatherer::candidate(uint64_t line, uint64_t length, uint64_t first_nul
     if (first_nul != 0 && account.nul_at == 0)
         account.nul_at = account.bytes + first_nul;
     account.bytes += length - (ends_line ? 1 : 0);
-    account.at_limit = account.at_limit || (length == piece_limit && !ends_line);
+    account.at_limit = account.at_limit || (length == longest_candidate && !ends_line);
     // Lines only go on: after an LF no later candidate starts on its line.
     if (ends_line)
         close();
@@ -244,12 +244,12 @@ bool file_reading::count_block(const block_masks& masks)
             break;
         }
     // The lines between the first LF and the last are whole and shorter
-    // than a candidate can be: LFs at most piece_limit apart, which an LF
+    // than a candidate can be: LFs at most longest_candidate apart, which an LF
     // in chunks 1 to 6 also makes sure of (counting_pass.hpp).
     bool middle = false;
     for (size_t c = 1; c + 1 < chunks_per_block; ++c)
         middle = middle || masks.line_feeds[c] != 0;
-    if (last - first > piece_limit && !middle)
+    if (last - first > longest_candidate && !middle)
         return false;
 
     if (note_count > notes_placed)
@@ -334,10 +334,10 @@ void file_reading::text(uint64_t length)
         candidate_nul = 0;
     }
     stored += length;
-    while (stored >= piece_limit) {
-        stored -= piece_limit;
+    while (stored >= longest_candidate) {
+        stored -= longest_candidate;
         const uint64_t rest = stored;
-        stored = piece_limit;
+        stored = longest_candidate;
         end_candidate(false);
         stored = rest;
         candidate_line = line_now;
@@ -357,7 +357,7 @@ void file_reading::byte(unsigned char value)
     if (value == static_cast<unsigned char>(line_feed)) {
         ++line_now;
         end_candidate(true);
-    } else if (stored == piece_limit) {
+    } else if (stored == longest_candidate) {
         end_candidate(false);
     }
 }

@@ -141,7 +141,7 @@ private:
     unread_text after_the_data{};
     // The notes of marks whose block's text the candidate in progress
     // holds, or whose next block has not begun: each such block but the
-    // last gave the candidate a byte, so there are at most piece_limit + 1.
+    // last gave the candidate a byte, so there are at most longest_candidate + 1.
     static constexpr size_t most_notes = 512;
     mark_note notes[most_notes] = {};
     size_t note_count = 0;

@@ -4,9 +4,10 @@
 # errors and their statuses, writes that fail, stall or are interrupted, a
 # data file checked through the system's own files, pipes and FIFOs, the
 # progress line on a terminal, and columns that stay put.
-# Usage: chances_tool_test.sh tazbel-chances libinject_faults.so
+# Usage: chances_tool_test.sh tazbel-chances libinject_faults.so sample
 tool=$1
 faults=$2
+sample=$3
 # A cross build runs the tool under $TAZBEL_EMULATOR (words split on purpose),
 # which is told to preload the library into the program, not into itself.
 # shellcheck disable=SC2086
@@ -146,8 +147,9 @@ for finding in "$scratch/thousand:242: no seed prints this line" \
     "$scratch/thousand:652: no seed prints this line" "$scratch/thousand: 2 lines no seed prints"; do
     grep -qxF "$finding" "$scratch/out" || fail "-f on 1000 lines: no \"$finding\": $(cat "$scratch/out")"
 done
-seq 100 >"$scratch/hundred"
-chances -f "$scratch/hundred" >"$scratch/out" || fail "-f on 100 lines: status $?"
+chances -f "$sample" >"$scratch/out" || fail "-f on the sample: status $?"
+grep -qxF "$sample: nothing is wrong: some seed prints every line, and tazbel reads each whole" \
+    "$scratch/out" || fail "-f on the sample: $(cat "$scratch/out")"
 {
     echo first
     printf '%600s\n' long

@@ -183,6 +183,41 @@ TEST(check_data_file, names_by_line_what_tazbel_cuts_hides_or_never_prints)
                 "data: 7 lines as tazbel reads them",
                 "data: 1 line read in pieces, 1 stretch of text never read"},
             1},
+        // The mark's block hides an LF: the next candidate is on line 2.
+        {"a mark first in its block cuts a line and hides its end",
+            repeat('x', 512) + block(mark + "hidden\n", '\r') + "next\n",
+            {"data:1: " + hides + "the text after it on this line is never read",
+                "data:1: 512 bytes: read in 2 pieces, each a line of its own to tazbel, which "
+                "reads at most 499 bytes at a time",
+                "data: 3 lines as tazbel reads them",
+                "data: 1 line read in pieces, 1 stretch of text never read"},
+            1},
+        // Lines hidden between two empty lines: two findings, not a range.
+        {"empty lines around lines a mark hides", block("\n\x1A\n\n", '\r') + "\nlast\n",
+            {"data:1: empty: tazbel prints an empty line for it",
+                "data:4: empty: tazbel prints an empty line for it",
+                "data: 3 lines as tazbel reads them", "data: 2 empty lines"},
+            1},
+        // Candidates 242 and 652 of 1000 are printed by no seed: here the
+        // pieces of one line.
+        {"a line of three pieces, the second unprinted",
+            numbered_lines(240) + repeat('x', 998) + "\n" + numbered_lines(757),
+            {"data:241: no seed prints piece 2 of its 3",
+                "data:241: 998 bytes: read in 3 pieces, each a line of its own to tazbel, which "
+                "reads at most 499 bytes at a time",
+                "data:650: no seed prints this line", "data: 1000 lines as tazbel reads them",
+                "data: 2 lines no seed prints, 1 line read in pieces"},
+            1},
+        {"a line of 412 pieces, two unprinted",
+            numbered_lines(240) + repeat('x', 411 * 499) + "\n" + numbered_lines(348),
+            {"data:241: no seed prints 2 of its 412 pieces",
+                "data:241: 205089 bytes: read in 412 pieces, each a line of its own to tazbel, "
+                "which reads at most 499 bytes at a time",
+                "data: 1000 lines as tazbel reads them",
+                "data: 1 line no seed prints, 1 line read in pieces"},
+            1},
+        {"a last line of one byte and no LF", "a\nb",
+            {"data: 2 lines as tazbel reads them", "data: " + fine}, 0},
         {"a mark first in its block ends the data",
             five_hundred + repeat('z', 11) + "\n" + block(mark + "dropped\n") + "next\n",
             {"data:7: " + ends + "the text after it, to line 8, is never read",
@@ -245,6 +280,24 @@ TEST(check_data_file, tells_a_long_file_in_ranges)
     EXPECT_EQ(report.back(),
         "data: " + std::to_string(counts.unprinted) + " lines no seed prints, 2 empty lines");
     EXPECT_GE(printed[0], lines - window + 1);
+}
+
+// A line is told as printed by no seed once its candidates lie a window
+// before the last one read: with a window of 5, lines 1 to 15 of 20.
+TEST(check_data_file, tells_the_lines_a_window_before_the_last_read)
+{
+    memory_platform system(repeat('\n', 20));
+    quiet_tool tool(system);
+    progress_line progress(system, tool);
+    output out(progress, line_ends::as_written);
+    static uint64_t printed[seed_count];
+    check_summary summary;
+    ASSERT_EQ(check_data_file(progress, tool, "data", true, out, printed, summary, 5), 0);
+    ASSERT_TRUE(out.flush());
+    EXPECT_EQ(about_the_file(system.output),
+        (std::vector<std::string>{"data:1-15: no seed prints these lines",
+            "data:1-15: empty: tazbel prints an empty line for each",
+            "data:16-20: empty: tazbel prints an empty line for each"}));
 }
 
 TEST(check_data_file, fails_on_a_file_it_cannot_read_through)

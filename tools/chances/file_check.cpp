@@ -101,7 +101,7 @@ void findings::wait(const waiting& w)
         const waiting& front = queue.front();
         if (front.what != waiting::passage
             && front.account.first_candidate + front.account.candidates - 1 + window
-                > candidates_seen)
+                >= candidates_seen)
             break;
         tell(front, none_printed, none_printed);
         queue.pop_front();
@@ -309,7 +309,7 @@ bool check_summary::anything() const
 }
 
 int check_data_file(progress_line& progress, tool_system& tool, const char* name, bool by_line,
-    output& out, uint64_t (&printed)[seed_count], check_summary& summary)
+    output& out, uint64_t (&printed)[seed_count], check_summary& summary, uint64_t window)
 {
     const bool standard_input = strcmp(name, "-") == 0;
     const uint64_t size = tool.size_of(name);
@@ -317,7 +317,7 @@ int check_data_file(progress_line& progress, tool_system& tool, const char* name
         report_about(progress, name, false, progress.error_text());
         return trouble;
     }
-    findings found(out, name, by_line, lines_within_which_every_seed_takes_one());
+    findings found(out, name, by_line, window);
     line_gatherer lines(found);
     file_reading reading(lines, best_kernel_set());
     progress.start(size, "MiB read", uint64_t{1} << 20);

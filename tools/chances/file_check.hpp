@@ -38,9 +38,12 @@ struct check_summary {
 // and, with by_line, prints its findings line by line; leaves in printed
 // the line each seed prints from it, sorted, and in summary what it found.
 // The status: 0, or trouble when the file could not be opened or read
-// (reported, with whatever was printed marked as incomplete).
+// (reported, with whatever was printed marked as incomplete).  Lines wait
+// for the last `window` candidates (a test's narrower window shows where
+// they stop waiting).
 int check_data_file(progress_line& progress, tool_system& tool, const char* name, bool by_line,
-    output& out, uint64_t (&printed)[seed_count], check_summary& summary);
+    output& out, uint64_t (&printed)[seed_count], check_summary& summary,
+    uint64_t window = lines_within_which_every_seed_takes_one());
 
 // The count of candidates as tazbel reads them, before the row.
 void print_count(output& out, const char* name, uint64_t candidates);

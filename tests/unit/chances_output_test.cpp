@@ -16,7 +16,7 @@ using tazbel::testing::memory_platform;
 
 namespace {
 
-TEST(report_about, quotes_a_name_as_the_shell_would_read_it_back)
+TEST(report_error_about, quotes_a_name_as_the_shell_would_read_it_back)
 {
     struct {
         std::string name;
@@ -45,12 +45,12 @@ TEST(report_about, quotes_a_name_as_the_shell_would_read_it_back)
     };
     for (const auto& c : cases) {
         memory_platform system;
-        report_about(system, c.name.c_str(), c.always, "why");
+        report_error_about(system, c.name.c_str(), c.always, "why");
         EXPECT_EQ(system.errors, "tazbel-chances: " + c.shown + ": why\n") << c.shown;
     }
 }
 
-TEST(report_about, shortens_a_long_name_in_its_middle_to_keep_the_reason)
+TEST(report_error_about, shortens_a_long_name_in_its_middle_to_keep_the_reason)
 {
     // The line holds 1024 bytes: 16 for "tazbel-chances: ", 2 for ": ",
     // the reason and the LF, and the rest for the name.
@@ -59,7 +59,7 @@ TEST(report_about, shortens_a_long_name_in_its_middle_to_keep_the_reason)
     for (size_t length : {room - 1, room, room + 1, size_t{5000}}) {
         const std::string name = "a" + std::string(length - 2, 'm') + "z";
         memory_platform system;
-        report_about(system, name.c_str(), false, reason.c_str());
+        report_error_about(system, name.c_str(), false, reason.c_str());
         const std::string& line = system.errors;
         EXPECT_LE(line.size(), 1024u) << length;
         EXPECT_EQ(line.substr(line.size() - reason.size() - 1), reason + "\n") << length;
@@ -74,7 +74,7 @@ TEST(report_about, shortens_a_long_name_in_its_middle_to_keep_the_reason)
     for (int i = 0; i < 1000; ++i)
         cyrillic += "\xd0\x94";
     memory_platform system;
-    report_about(system, cyrillic.c_str(), false, "why");
+    report_error_about(system, cyrillic.c_str(), false, "why");
     EXPECT_NE(system.errors.find("\xd0\x94...\xd0\x94"), std::string::npos);
 }
 

@@ -314,7 +314,7 @@ int check_data_file(progress_line& progress, tool_system& tool, const char* name
     const bool standard_input = strcmp(name, "-") == 0;
     const uint64_t size = tool.size_of(name);
     if (!(standard_input ? tool.open_standard_input() : progress.open_data(name))) {
-        report_about(progress, name, false, progress.error_text());
+        report_error_about(progress, name, false, progress.error_text());
         return trouble;
     }
     findings found(out, name, by_line, window);
@@ -326,7 +326,7 @@ int check_data_file(progress_line& progress, tool_system& tool, const char* name
     if (!whole) {
         found.summary.stopped_at = reading.line_reached();
         found.stop();
-        report_about(progress, name, false, progress.error_text());
+        report_error_about(progress, name, false, progress.error_text());
         summary = found.summary;
         return trouble;
     }

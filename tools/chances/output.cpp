@@ -263,13 +263,13 @@ uint64_t rounded_fraction(uint64_t part, uint64_t whole, int decimals)
     return (part * scale * 2 + whole) / (whole * 2);
 }
 
-void report(platform& system, const char* subject, const char* reason)
+void report_error(platform& system, const char* subject, const char* reason)
 {
     char line[diagnostic_capacity];
     write_diagnostic(system, line, sizeof line, program_name, subject, reason);
 }
 
-void report_about(platform& system, const char* name, bool always_quoted, const char* reason)
+void report_error_about(platform& system, const char* name, bool always_quoted, const char* reason)
 {
     // The line holds the program's name, two ": ", the reason and its LF.
     const size_t fixed = strlen(program_name) + 4 + strlen(reason) + 1;
@@ -307,13 +307,13 @@ void report_about(platform& system, const char* name, bool always_quoted, const 
     } else {
         subject[whole.size()] = '\0';
     }
-    report(system, subject, reason);
+    report_error(system, subject, reason);
 }
 
 int finish(platform& system, output& out, int status)
 {
     if (!out.flush()) {
-        report(system, "write error", system.error_text());
+        report_error(system, "write error", system.error_text());
         return trouble;
     }
     return status;

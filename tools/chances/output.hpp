@@ -69,14 +69,14 @@ uint64_t rounded_fraction(uint64_t part, uint64_t whole, int decimals);
 
 // A diagnostic on the error stream, "tazbel-chances: subject: reason", in
 // one write so that it cannot mix with another writer's.
-void report(platform& system, const char* subject, const char* reason);
+void report_error(platform& system, const char* subject, const char* reason);
 
 // The same about something the user named (a file, an argument), quoted
 // as the GNU tools quote it: in single quotes where the shell would need
 // them (always, with always_quoted), the bytes that would not print shown
 // as $'\033'; a name too long for the line is shortened in its middle,
 // marked by "...", so that the reason always shows.
-void report_about(platform& system, const char* name, bool always_quoted, const char* reason);
+void report_error_about(platform& system, const char* name, bool always_quoted, const char* reason);
 
 // The exit status of a run that wrote its output: status, or 2 with the
 // reason when standard output could not be written.

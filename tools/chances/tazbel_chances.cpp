@@ -92,7 +92,7 @@ struct request {
 
 int usage_error(platform& system, const char* argument, const char* what)
 {
-    report_about(system, argument, true, what);
+    report_error_about(system, argument, true, what);
     const char hint[] = "Try 'tazbel-chances --help' for more information.\n";
     system.write_error(hint, sizeof hint - 1);
     return trouble;

@@ -101,7 +101,7 @@ void findings::wait(const waiting& w)
         const waiting& front = queue.front();
         if (front.what != waiting::passage
             && front.account.first_candidate + front.account.candidates - 1 + window
-                >= candidates_seen)
+                > candidates_seen)
             break;
         tell(front, none_printed, none_printed);
         queue.pop_front();

@@ -92,6 +92,7 @@ const std::string five_hundred = hundred + hundred + hundred + hundred + hundred
 const std::string mark = "\x1A";
 const std::string hides = "an end-of-file mark (0x1A) hides the rest of its 512-byte block: ";
 const std::string ends = "an end-of-file mark (0x1A) first in its 512-byte block ends the data: ";
+const std::string at_most = ", which reads at most 499 bytes at a time";
 const std::string fine
     = "nothing is wrong: some seed prints every line, and tazbel reads each whole";
 
@@ -112,13 +113,11 @@ TEST(check_data_file, names_by_line_what_tazbel_cuts_hides_or_never_prints)
                 "data: 1000 lines as tazbel reads them", "data: 2 lines no seed prints"},
             1},
         {"a line of 600 bytes", "a\n" + repeat('x', 600) + "\r\nb\n",
-            {"data:2: 600 bytes: read in 2 pieces, each a line of its own to tazbel, which "
-             "reads at most 499 bytes at a time",
+            {"data:2: 600 bytes: read in 2 pieces, each a line of its own to tazbel" + at_most,
                 "data: 4 lines as tazbel reads them", "data: 1 line read in pieces"},
             1},
         {"a line of 499 bytes and its empty piece", repeat('x', 499) + "\n",
-            {"data:1: 499 bytes: read in 2 pieces, each a line of its own to tazbel, which "
-             "reads at most 499 bytes at a time",
+            {"data:1: 499 bytes: read in 2 pieces, each a line of its own to tazbel" + at_most,
                 "data: 2 lines as tazbel reads them", "data: 1 line read in pieces"},
             1},
         {"a line of 498 bytes is whole", repeat('x', 498) + "\n",
@@ -187,8 +186,7 @@ TEST(check_data_file, names_by_line_what_tazbel_cuts_hides_or_never_prints)
         {"a mark first in its block cuts a line and hides its end",
             repeat('x', 512) + block(mark + "hidden\n", '\r') + "next\n",
             {"data:1: " + hides + "the text after it on this line is never read",
-                "data:1: 512 bytes: read in 2 pieces, each a line of its own to tazbel, which "
-                "reads at most 499 bytes at a time",
+                "data:1: 512 bytes: read in 2 pieces, each a line of its own to tazbel" + at_most,
                 "data: 3 lines as tazbel reads them",
                 "data: 1 line read in pieces, 1 stretch of text never read"},
             1},
@@ -203,16 +201,15 @@ TEST(check_data_file, names_by_line_what_tazbel_cuts_hides_or_never_prints)
         {"a line of three pieces, the second unprinted",
             numbered_lines(240) + repeat('x', 998) + "\n" + numbered_lines(757),
             {"data:241: no seed prints piece 2 of its 3",
-                "data:241: 998 bytes: read in 3 pieces, each a line of its own to tazbel, which "
-                "reads at most 499 bytes at a time",
+                "data:241: 998 bytes: read in 3 pieces, each a line of its own to tazbel" + at_most,
                 "data:650: no seed prints this line", "data: 1000 lines as tazbel reads them",
                 "data: 2 lines no seed prints, 1 line read in pieces"},
             1},
         {"a line of 412 pieces, two unprinted",
-            numbered_lines(240) + repeat('x', 411 * 499) + "\n" + numbered_lines(348),
+            numbered_lines(240) + repeat('x', size_t{411} * 499) + "\n" + numbered_lines(348),
             {"data:241: no seed prints 2 of its 412 pieces",
-                "data:241: 205089 bytes: read in 412 pieces, each a line of its own to tazbel, "
-                "which reads at most 499 bytes at a time",
+                "data:241: 205089 bytes: read in 412 pieces, each a line of its own to tazbel"
+                    + at_most,
                 "data: 1000 lines as tazbel reads them",
                 "data: 1 line no seed prints, 1 line read in pieces"},
             1},

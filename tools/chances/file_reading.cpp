@@ -43,6 +43,16 @@ unsigned bits_before(const uint64_t (&masks)[chunks_per_block], size_t position)
     return count;
 }
 
+// The set bits of a block's masks after position.
+unsigned bits_after(const uint64_t (&masks)[chunks_per_block], size_t position)
+{
+    size_t chunk = position / chunk_size;
+    unsigned count = count_bits(masks[chunk] >> (position % chunk_size) >> 1);
+    for (size_t c = chunk + 1; c < chunks_per_block; ++c)
+        count += count_bits(masks[c]);
+    return count;
+}
+
 // Whether some LF of the block may end an empty line: one after an LF, or
 // after a CR that follows an LF or a CR (two CRs in a row are rare, and
 // go the exact way).  line_start: the block begins where a line does.
@@ -220,12 +230,11 @@ bool file_reading::count_block(const block_masks& masks)
 {
     if (masks.has_mark)
         return false;
-    const unsigned returns
-        = masks.has_carriage_return ? bits_before(masks.carriage_returns, block_size) : 0;
     if (masks.line_feed_count == 0) {
         if (note_count > notes_placed)
             next_block_begins(true);
-        text(block_size - returns);
+        text(block_size
+            - (masks.has_carriage_return ? bits_before(masks.carriage_returns, block_size) : 0));
         return true;
     }
     const bool line_start = stored == 0 && lines.last_line() != line_now;
@@ -257,7 +266,7 @@ bool file_reading::count_block(const block_masks& masks)
     unsigned returns_before = 0, returns_after = 0;
     if (masks.has_carriage_return) {
         returns_before = bits_before(masks.carriage_returns, first);
-        returns_after = returns - bits_before(masks.carriage_returns, last + 1);
+        returns_after = bits_after(masks.carriage_returns, last);
     }
     text(first - returns_before);
     byte(static_cast<unsigned char>(line_feed));

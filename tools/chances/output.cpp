@@ -210,6 +210,20 @@ size_t digits_of(uint64_t value)
     return count;
 }
 
+text_builder& text_builder::text(const char* part)
+{
+    for (; *part != '\0' && used + 1 < room; ++part)
+        buffer[used++] = *part;
+    buffer[used] = '\0';
+    return *this;
+}
+
+text_builder& text_builder::number(uint64_t value)
+{
+    char digits[longest_number + 1] = {};
+    return text(digits_before(digits + longest_number, value));
+}
+
 void output::text(const char* text)
 {
     writer.write(text);

@@ -35,6 +35,26 @@ protected:
 // The digits of a number in decimal.
 size_t digits_of(uint64_t value);
 
+// Text made of parts, in a buffer of room bytes: what did not fit is
+// left out, and the text always ends with a NUL.
+class text_builder {
+public:
+    text_builder(char* buffer, size_t room)
+        : buffer(buffer)
+        , room(room)
+    {
+        buffer[0] = '\0';
+    }
+    text_builder& text(const char* part);
+    text_builder& number(uint64_t value);
+    const char* c_str() const { return buffer; }
+
+private:
+    char* buffer;
+    size_t room;
+    size_t used = 0;
+};
+
 class output {
 public:
     // Standard output, its LFs as they stand or as CR LF.

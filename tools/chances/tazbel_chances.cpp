@@ -117,16 +117,8 @@ bool parse_lines(const char* text, uint64_t& lines)
 
 int not_a_line_count(platform& system, const char* argument)
 {
-    // "not a line count from 1 to " and most_lines.
-    char what[64] = "not a line count from 1 to ";
-    size_t at = strlen(what);
-    char digits[24];
-    size_t count = 0;
-    for (uint64_t rest = most_lines; rest != 0; rest /= 10)
-        digits[count++] = static_cast<char>('0' + rest % 10);
-    while (count > 0)
-        what[at++] = digits[--count];
-    what[at] = '\0';
+    char what[64];
+    text_builder(what, sizeof what).text("not a line count from 1 to ").number(most_lines);
     return usage_error(system, argument, what);
 }
 
@@ -258,9 +250,14 @@ int every_line_command(
         return not_a_line_count(system, r.every_line);
     if (operands > 0)
         return usage_error(system, words[0], "one line count only, with -e");
-    if (lines > most_lines_listed && !r.force)
-        return usage_error(
-            system, r.every_line, "over 10000000 lines to list: add --force to list them all");
+    if (lines > most_lines_listed && !r.force) {
+        char what[96];
+        text_builder(what, sizeof what)
+            .text("over ")
+            .number(most_lines_listed)
+            .text(" lines to list: add --force to list them all");
+        return usage_error(system, r.every_line, what);
+    }
     list_every_line(out, system, r.ideal ? figures::ideal : figures::real, lines);
     return finish(system, out, 0);
 }

@@ -4,10 +4,11 @@
 # errors and their statuses, writes that fail, stall or are interrupted, a
 # data file checked through the system's own files, pipes and FIFOs, the
 # progress line on a terminal, and columns that stay put.
-# Usage: chances_tool_test.sh tazbel-chances libinject_faults.so sample
+# Usage: chances_tool_test.sh tazbel-chances libinject_faults.so sample libfixed_seed.so
 tool=$1
 faults=$2
 sample=$3
+clock=$4
 # A cross build runs the tool under $TAZBEL_EMULATOR (words split on purpose),
 # which is told to preload the library into the program, not into itself.
 # shellcheck disable=SC2086
@@ -192,12 +193,16 @@ if mkfifo "$scratch/fifo" 2>/dev/null; then
         fail "-f on a FIFO: $(cat "$scratch/out")"
 fi
 
-# The progress line: on a terminal alone, cleared at the end.
+# The progress line: on a terminal alone, cleared at the end.  The clock
+# runs fifty times as fast (libfixed_seed.so), so that the tenth of a
+# second the work takes here is long work by the tool's clock.
 if command -v python3 >/dev/null && [ -z "${TAZBEL_EMULATOR:-}" ]; then
-    python3 - "$tool" >"$scratch/progress" 2>&1 <<'EOF' || fail "the progress line: $(cat "$scratch/progress")"
+    python3 - "$tool" "$clock" >"$scratch/progress" 2>&1 <<'EOF' || fail "the progress line: $(cat "$scratch/progress")"
 import os, pty, subprocess, sys
 leader, follower = pty.openpty()
-run = subprocess.Popen([sys.argv[1], "-e", "10000000"], stdout=subprocess.DEVNULL, stderr=follower)
+paced = dict(os.environ, LD_PRELOAD=sys.argv[2], TAZBEL_TEST_CLOCK_PACE="50")
+run = subprocess.Popen([sys.argv[1], "-e", "1000000"], stdout=subprocess.DEVNULL, stderr=follower,
+                       env=paced)
 os.close(follower)
 told = b""
 while True:
@@ -210,14 +215,16 @@ while True:
     told += chunk
 run.wait()
 assert run.returncode == 0, run.returncode
-assert b" of 10000000 lines listed, about " in told, told[:200]
+assert b" of 1000000 lines listed, about " in told, told[:200]
 assert told.endswith(b"\r"), told[-80:]
 last = told[:-1].rsplit(b"\r", 1)[1]
 assert last.strip(b" ") == b"", last
 EOF
 fi
-chances -e 10000000 >/dev/null 2>"$scratch/errors"
-[ -s "$scratch/errors" ] && fail "a progress line where the error stream is no terminal"
+if [ -z "${TAZBEL_EMULATOR:-}" ]; then
+    env LD_PRELOAD="$clock" TAZBEL_TEST_CLOCK_PACE=50 "$tool" -e 1000000 >/dev/null 2>"$scratch/errors"
+    [ -s "$scratch/errors" ] && fail "a progress line where the error stream is no terminal"
+fi
 
 # Every row as long as the header, whatever the size.
 chances 1 2 3 10 32767 100000000 1000000000000 >"$scratch/table" || fail "the table: status $?"

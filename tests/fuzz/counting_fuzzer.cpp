@@ -9,6 +9,7 @@
 
 #include <iostream>
 
+#include "core/block_reader.hpp"
 #include "core/tazbel.hpp"
 #include "every_kernel_set.hpp"
 #include "pass_runs.hpp"
@@ -17,6 +18,9 @@
 using namespace tazbel::testing;
 
 namespace {
+
+// The program's reads, as the build gives them to the core.
+constexpr size_t read_size = TAZBEL_READ_BLOCKS * tazbel::block_size;
 
 template <typename result>
 void expect_same(const run_case& c, const char* what, const result& got, const result& expected)
@@ -36,8 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     run_case c = case_from_bytes(bytes, size);
     expect_same(c, "program", program_run(c, tazbel::counting_pass()), reference_run(c));
     choice expected = by_the_model(c);
-    expect_same(c, "line read", by_reading(c, tazbel::read_size), expected);
+    expect_same(c, "line read", by_reading(c, read_size), expected);
     for (const tazbel::kernel_set* kernels : every_kernel_set())
-        expect_same(c, kernels->name, by_counting(*kernels, c, tazbel::read_size), expected);
+        expect_same(c, kernels->name, by_counting(*kernels, c, read_size), expected);
     return 0;
 }

@@ -242,33 +242,11 @@ TEST(counting_pass, reports_a_read_error_where_reading_does)
         expect_same_choice("lines", lines, some_seeds(4), fail_at);
 }
 
-// Files of random pieces: short and long lines, CR runs, marks, NULs.
-std::string random_file(std::mt19937& random, size_t size, const std::string& mark = "\x1A")
-{
-    std::string text;
-    for (int k = 0; text.size() < size; ++k) {
-        unsigned kind = random() % 100;
-        if (kind < 70)
-            text += "n" + std::to_string(k) + repeat('s', random() % 60) + "\n";
-        else if (kind < 78)
-            text += "L" + std::to_string(k) + repeat('l', 400 + random() % 1200) + "\n";
-        else if (kind < 86)
-            text += repeat('\r', 1 + random() % (kind < 84 ? 3 : 600));
-        else if (kind < 88)
-            text += mark;
-        else if (kind < 94)
-            text += std::string("z\0\xFF", 3) + std::to_string(k);
-        else
-            text += "\r\n";
-    }
-    return text;
-}
-
 TEST(counting_pass, chooses_as_reading_does_in_random_files)
 {
     std::mt19937 random(4242);
     for (int i = 0; i < 60; ++i) {
-        std::string data = random_file(random, 1000 + random() % 40000);
+        std::string data = random_dos_text(random, 1000 + random() % 40000);
         expect_same_choice("random file " + std::to_string(i), data, some_seeds(10));
     }
 }
@@ -282,7 +260,7 @@ TEST(counting_pass, chooses_as_reading_does_past_the_selection_limit)
     for (int k = 0; k < 150'000; ++k)
         data += "n" + std::to_string(k) + repeat('s', random() % 30) + (k % 3 ? "\n" : "\r\n");
     // Marks after a byte of the line, so that they seldom end the data.
-    std::string mixed = random_file(random, 3'000'000, "m\x1A");
+    std::string mixed = random_dos_text(random, 3'000'000, "m\x1A");
     for (const auto* file : {&data, &mixed}) {
         int chosen_late = 0;
         for (uint16_t seed : some_seeds(24)) {

@@ -6,6 +6,7 @@
 
 #include <stddef.h>
 
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -38,10 +39,11 @@ inline std::string numbered_lines(int count, const char* line_end = "\n", int fi
 
 // Random DOS text of at least size bytes, of the stretches that mean
 // something to the line read: short lines, LF and CR LF, numbered so that a
-// candidate miscounted reads differently; lines near and past the 499-byte
-// limit; runs of CRs, short and long; marks (mark: the mark, or a byte and
-// the mark, which seldom ends the data); NULs and 0xFF bytes; and text up
-// to a block border, give or take a byte, where marks and CRs matter most.
+// candidate miscounted reads differently, one at a time and in runs as long
+// as the counting pass's batches; lines near and past the 499-byte limit;
+// runs of CRs, short and long; marks (mark: the mark, or a byte and the
+// mark, which seldom ends the data); NULs and 0xFF bytes; and text up to a
+// block border, give or take a byte, where marks and CRs matter most.
 inline std::string random_dos_text(
     std::mt19937& random, size_t size, const std::string& mark = "\x1A")
 {
@@ -49,6 +51,9 @@ inline std::string random_dos_text(
         return std::uniform_int_distribution<size_t>(low, high)(random);
     };
     std::string text;
+    auto short_line = [&](int k) {
+        text += "n" + std::to_string(k) + repeat('s', number(0, 60)) + (k % 3 ? "\n" : "\r\n");
+    };
     for (int k = 0; text.size() < size; ++k) {
         switch (number(0, 19)) {
         case 0:
@@ -77,8 +82,12 @@ inline std::string random_dos_text(
         case 9:
             text.resize(text.size() + block_size - text.size() % block_size - number(0, 2), 'b');
             break;
+        case 10:
+            for (size_t end = text.size() + number(1, 40000); text.size() < std::min(end, size);)
+                short_line(k++);
+            break;
         default:
-            text += "n" + std::to_string(k) + repeat('s', number(0, 60)) + (k % 3 ? "\n" : "\r\n");
+            short_line(k);
             break;
         }
     }

@@ -193,6 +193,18 @@ TEST(counting_pass, chooses_as_reading_every_line_does)
                 text += repeat('+', 2 * batch_bytes - 11 - text.size()) + "\nxx";
                 return text + repeat('\r', 8) + repeat('y', 496) + "\n" + lines;
             }()},
+        // The third batch of short lines, taken whole where no candidate of
+        // it is taken, leaves 19 bytes in progress; the CR that follows it,
+        // first in the next batch, is no byte of theirs, so 480 more make a
+        // candidate of 499 and the LF one of its own.
+        {"a CR first after a batch of short lines, then a line of 499 bytes",
+            [&] {
+                std::string text;
+                for (int k = 0; text.size() < 3 * batch_bytes - 100; ++k)
+                    text += "s" + std::to_string(k) + "\n";
+                text += repeat('+', 3 * batch_bytes - 20 - text.size()) + "\n" + repeat('p', 19);
+                return text + "\r" + repeat('y', 480) + "\n" + numbered(1, 3000);
+            }()},
         {"LFs only near both ends of blocks, 497 to 500 bytes apart",
             [&] {
                 std::string text = lines;

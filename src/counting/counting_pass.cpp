@@ -120,7 +120,7 @@ block_summary summaries[summarised_together];
 read_result counting_pass::choose(
     platform& system, uint16_t seed, unsigned char* buffer, size_t size, char* chosen) const
 {
-    const kernel_set& kernels = this->kernels != nullptr ? *this->kernels : best_kernel_set();
+    const kernel_set& kernels = given != nullptr ? *given : best_kernel_set();
     candidate_counter counter(seed, kernels.find_zero_draw, chosen);
     size -= size % block_size;
     for (;;) {

@@ -104,7 +104,7 @@ public:
     constexpr counting_pass() = default;
     // With the given kernels, for the tests.
     explicit constexpr counting_pass(const kernel_set& kernels)
-        : kernels(&kernels)
+        : given(&kernels)
     {
     }
 
@@ -112,7 +112,7 @@ public:
         char* chosen) const override;
 
 private:
-    const kernel_set* kernels = nullptr; // none: the best
+    const kernel_set* given = nullptr; // none: the best
 };
 
 } // namespace tazbel

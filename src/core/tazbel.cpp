@@ -62,8 +62,6 @@ int finish(platform& system, output_writer& output, int status)
 
 } // namespace
 
-const size_t read_size = sizeof data;
-
 int run(platform& system, const selection_pass& pass)
 {
     output_writer output(system, output_buffer, sizeof output_buffer, line_ends::dos);

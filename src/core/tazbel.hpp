@@ -10,9 +10,6 @@ namespace tazbel {
 
 constexpr const char data_file_name[] = "tazbel.dat";
 
-// The size of each read of the data file: a whole number of blocks.
-extern const size_t read_size;
-
 // The program's whole run on the given system, choosing its line with the
 // given pass; returns the exit status.
 int run(platform& system, const selection_pass& pass);

@@ -31,13 +31,9 @@ enum class block_text {
 // is handed to keep, in order.  The mark and the rest of its block are
 // dropped, and not remembered: the next block is text again, as DOS had it.
 //
-// The DOS text rules hold in three places, which must agree: here, with the
-// line read below, whose candidates end at an LF or at capacity - 1 bytes; the
-// counting pass, which decodes through this function but counts most blocks
-// without decoding them (src/counting/counting_pass.hpp says why that is
-// exact; candidate_counter.hpp ends candidates as the line read does);
-// and the tests' reference model (tests/support/reference_model.hpp), written apart
-// from both on purpose.
+// This and the line read below are one of the three places the DOS text
+// rules hold, which must agree (HACKING.md, "Three places, one set of
+// rules").
 template <class keeper>
 block_text decode_block(const unsigned char* block, size_t size, keeper&& keep)
 {

@@ -2,9 +2,9 @@
 // The three ways the counting pass counts one block: from its summary,
 // from its full masks, and byte by byte.  They must agree on every block
 // (counting_pass.hpp says why they do); the pass takes the cheapest that
-// can tell, and the tests hold each against the others.  The functions are
-// static, as they were inside the pass's own file: the compiler inlines
-// them there as before, and a test that includes them has its own copy.
+// can tell, and block_counts_test holds each against the reference model.
+// The functions are static, so that counting_pass.cpp can inline them and
+// a test that includes them has its own copy.
 #ifndef TAZBEL_BLOCK_COUNTS_HPP
 #define TAZBEL_BLOCK_COUNTS_HPP
 

@@ -190,7 +190,7 @@ private:
 read_result counting_pass::choose(
     platform& system, uint16_t seed, unsigned char* buffer, size_t size, char* chosen) const
 {
-    const kernel_set& used = kernels != nullptr ? *kernels : best_kernel_set();
+    const kernel_set& used = given != nullptr ? *given : best_kernel_set();
     candidate_counter counter(seed, used.find_zero_draw, chosen);
     counting_in_place in_place(counter, used, chosen);
     for (;;) {

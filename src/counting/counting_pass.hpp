@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The counting pass: the selection pass of the POSIX and Windows programs.
+// The counting pass: the selection pass of the POSIX and Windows programs,
+// and one of the three places the DOS text rules hold, which must agree
+// (HACKING.md, "Three places, one set of rules").
 //
 // The draws do not depend on the data, so the candidates the selection will
 // take are known ahead from the seed (taken_candidates.hpp).  The pass
@@ -102,7 +104,7 @@ public:
     constexpr counting_pass() = default;
     // With the given kernels, for the tests.
     explicit constexpr counting_pass(const kernel_set& kernels)
-        : kernels(&kernels)
+        : given(&kernels)
     {
     }
 
@@ -110,7 +112,7 @@ public:
         char* chosen) const override;
 
 private:
-    const kernel_set* kernels = nullptr; // none: the best
+    const kernel_set* given = nullptr; // none: the best
 };
 
 } // namespace tazbel

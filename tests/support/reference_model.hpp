@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // A second, deliberately plain account of what one run prints, written from
 // the rules rather than from the program: whole strings, one block, one byte
-// and one line at a time, no buffers to refill.  The fuzzer and the unit
-// tests compare the program with it.  It calls none of the program's code:
-// the DOS text rules it restates are the ones src/core/text_stream.hpp
-// names the places of.
+// and one candidate at a time, no buffers to refill.  The fuzzer and the
+// unit tests compare the program with it.  It calls none of the program's
+// code, and is one of the three places the DOS text rules hold, which must
+// agree (HACKING.md, "Three places, one set of rules").
 #ifndef TAZBEL_TESTS_REFERENCE_MODEL_HPP
 #define TAZBEL_TESTS_REFERENCE_MODEL_HPP
 

@@ -202,6 +202,18 @@ TEST(counting_pass, chooses_as_reading_every_line_does)
                 text += repeat('+', 2 * batch_bytes - 11 - text.size()) + "\nxx";
                 return text + repeat('\r', 8) + repeat('y', 496) + "\n" + lines;
             }()},
+        // The third batch of short lines, taken whole where no candidate of
+        // it is taken, leaves 19 bytes in progress; the CR that follows it,
+        // first in the next batch, is no byte of theirs, so 480 more make a
+        // candidate of 499 and the LF one of its own.
+        {"a CR first after a batch of short lines, then a line of 499 bytes",
+            [&] {
+                std::string text;
+                for (int k = 0; text.size() < 3 * batch_bytes - 100; ++k)
+                    text += "s" + std::to_string(k) + "\n";
+                text += repeat('+', 3 * batch_bytes - 20 - text.size()) + "\n" + repeat('p', 19);
+                return text + "\r" + repeat('y', 480) + "\n" + numbered(1, 3000);
+            }()},
         {"LFs only near both ends of blocks, 497 to 500 bytes apart",
             [&] {
                 std::string text = lines;
@@ -299,33 +311,11 @@ TEST(counting_pass, ends_where_a_file_read_in_place_shrinks)
             }
 }
 
-// Files of random pieces: short and long lines, CR runs, marks, NULs.
-std::string random_file(std::mt19937& random, size_t size, const std::string& mark = "\x1A")
-{
-    std::string text;
-    for (int k = 0; text.size() < size; ++k) {
-        unsigned kind = random() % 100;
-        if (kind < 70)
-            text += "n" + std::to_string(k) + repeat('s', random() % 60) + "\n";
-        else if (kind < 78)
-            text += "L" + std::to_string(k) + repeat('l', 400 + random() % 1200) + "\n";
-        else if (kind < 86)
-            text += repeat('\r', 1 + random() % (kind < 84 ? 3 : 600));
-        else if (kind < 88)
-            text += mark;
-        else if (kind < 94)
-            text += std::string("z\0\xFF", 3) + std::to_string(k);
-        else
-            text += "\r\n";
-    }
-    return text;
-}
-
 TEST(counting_pass, chooses_as_reading_does_in_random_files)
 {
     std::mt19937 random(4242);
     for (int i = 0; i < 60; ++i) {
-        std::string data = random_file(random, 1000 + random() % 40000);
+        std::string data = random_dos_text(random, 1000 + random() % 40000);
         expect_same_choice("random file " + std::to_string(i), data, some_seeds(10));
     }
 }
@@ -339,7 +329,7 @@ TEST(counting_pass, chooses_as_reading_does_past_the_selection_limit)
     for (int k = 0; k < 150'000; ++k)
         data += "n" + std::to_string(k) + repeat('s', random() % 30) + (k % 3 ? "\n" : "\r\n");
     // Marks after a byte of the line, so that they seldom end the data.
-    std::string mixed = random_file(random, 3'000'000, "m\x1A");
+    std::string mixed = random_dos_text(random, 3'000'000, "m\x1A");
     for (const auto* file : {&data, &mixed}) {
         int chosen_late = 0;
         for (uint16_t seed : some_seeds(24)) {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "pass_runs.hpp"
+#include "test_text.hpp"
 
 using namespace tazbel::testing;
 
@@ -50,53 +51,14 @@ TEST_P(reference_model, agrees_on_the_fuzzer_corpus)
     EXPECT_GT(files, 0) << "no corpus in " << TAZBEL_FUZZ_CORPUS;
 }
 
-// A file of runs of letters, LFs, CRs, marks, NULs and 0xFF bytes, with
-// lines near the 499-byte limit and marks near block borders.
-std::string random_file(std::mt19937& random, size_t size_limit)
-{
-    std::string data;
-    size_t size = std::uniform_int_distribution<size_t>(0, size_limit)(random);
-    auto number = [&random](size_t low, size_t high) {
-        return std::uniform_int_distribution<size_t>(low, high)(random);
-    };
-    while (data.size() < size) {
-        switch (number(0, 9)) {
-        case 0:
-            data += std::string(number(1, 600), 'x');
-            break;
-        case 1:
-            data += std::string(number(1, 40), '\r');
-            break;
-        case 2:
-            data += '\x1A';
-            break;
-        case 3:
-            data += '\0';
-            break;
-        case 4:
-            data += '\xFF';
-            break;
-        case 5:
-            data += "\r\n";
-            break;
-        case 6: // up to a block border, give or take a byte
-            data.resize(data.size() + 512 - data.size() % 512 - number(0, 2), 'b');
-            break;
-        default:
-            data += std::string(number(0, 30), 'a') + "\n";
-            break;
-        }
-    }
-    return data;
-}
-
 TEST_P(reference_model, agrees_on_random_files)
 {
     std::mt19937 random(20261220);
     for (int i = 0; i < 3000; ++i) {
         run_case c;
         // A few files larger than the program's read buffer.
-        c.data = random_file(random, i % 100 == 0 ? 300000 : 3000);
+        size_t largest = i % 100 == 0 ? 300000 : 3000;
+        c.data = random_dos_text(random, std::uniform_int_distribution<size_t>(0, largest)(random));
         c.seed = static_cast<uint16_t>(random());
         size_t reads[] = {static_cast<size_t>(-1), 1, 7, 512, 4093, 1 + random() % 1000};
         c.largest_read = reads[random() % 6];

@@ -184,8 +184,11 @@ printf 'a\nb\n' | chances -f /dev/stdin >"$scratch/out" 2>"$scratch/errors" ||
 chances -f - <"$scratch/thousand" >"$scratch/out"
 [ $? -eq 1 ] || fail "-f - from a file: not status 1"
 if mkfifo "$scratch/fifo" 2>/dev/null; then
-    seq 1000 >"$scratch/fifo" &
-    timeout 30 "$tool" -f "$scratch/fifo" >"$scratch/out" 2>"$scratch/errors"
+    # The writer gives up too, should the tool never open the FIFO.
+    # shellcheck disable=SC2016 # $1 is the inner shell's
+    timeout 30 sh -c 'seq 1000 >"$1"' sh "$scratch/fifo" &
+    # shellcheck disable=SC2086
+    timeout 30 ${TAZBEL_EMULATOR:-} "$tool" -f "$scratch/fifo" >"$scratch/out" 2>"$scratch/errors"
     code=$?
     wait
     [ $code -eq 1 ] || fail "-f on a FIFO: status $code, not 1: $(cat "$scratch/errors")"

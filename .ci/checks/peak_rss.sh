@@ -36,19 +36,35 @@ if cc -shared -fPIC -O2 -o "$folder/private_memory.so" "$here/private_memory.c" 
 fi
 
 least() {
-  local least= kib
+  local least='' kib
   for kib in "$@"; do
     if [ -z "$least" ] || [ "$kib" -lt "$least" ]; then least=$kib; fi
   done
   echo "$least"
 }
+# A FIFO is fed anew for each run, by a writer of its own started just
+# before it: one writer for all the runs could open the FIFO while a run
+# that has read to its end still holds it, feed that run nothing, and leave
+# the last run waiting for a writer for ever.
+feed() {
+  feeder=
+  if [ -p "$folder/tazbel.dat" ]; then
+    timeout 60 cat "$folder/text" >"$folder/tazbel.dat" &
+    feeder=$!
+  fi
+}
+fed() { [ -z "$feeder" ] || wait "$feeder" || true; }
 # The peak and, with the probe, the private memory: each the least of three runs.
 measure() {
   local peaks=() privates=()
   for _ in 1 2 3; do
+    feed
     peaks+=("$(cd "$folder" && /usr/bin/time -f %M "${fixed_layout[@]}" "$program" 2>&1 >/dev/null | tail -n 1)")
+    fed
     if [ ${#probe[@]} -gt 0 ]; then
+      feed
       (cd "$folder" && "${probe[@]}" "${fixed_layout[@]}" "$program" >/dev/null)
+      fed
       privates+=("$(tr -d ' ' <"$folder/private")")
     fi
   done
@@ -59,19 +75,12 @@ measure() {
 text() { head -c "$1" < <(yes 'a line of quotes for tazbel to pick from') >"$folder/tazbel.dat"; }
 said() { printf '%s KiB on %s' "$1" "$2"; [ -z "$3" ] || printf ' (%s KiB private)' "$3"; }
 
-# Through a FIFO, fed anew for each run.
+# Through a FIFO.
 text 2M
 mv "$folder/tazbel.dat" "$folder/text"
 mkfifo "$folder/tazbel.dat"
-# One feed for each run that measure makes: a feed with no reader would
-# wait for one for ever.
-runs=3
-[ ${#probe[@]} -eq 0 ] || runs=6
-(for _ in $(seq "$runs"); do cat "$folder/text" >"$folder/tazbel.dat"; done) &
-feeder=$!
 measure
 fifo=$peak fifo_private=$private
-wait "$feeder"
 rm "$folder/tazbel.dat"
 mv "$folder/text" "$folder/tazbel.dat"
 measure

@@ -70,6 +70,11 @@ data = os.path.join(home, ".local", "share", "tazbel")
 os.makedirs(data)
 with open(os.path.join(data, "tazbel.dat"), "wb") as f:
     f.write(SAYING.encode() + b"\r\n\x1a")
+# At its first start in a home, fish makes completions from every manual
+# page in the background, with the terminal for its input: until it ends
+# (many seconds on a busy machine) the terminal stays open after fish exits.
+# A user's fish has done that long ago.
+os.makedirs(os.path.join(home, ".local", "share", "fish", "generated_completions"))
 bin_folder = os.path.dirname(os.path.abspath(say))
 # A shell with nothing of this one's environment; tazbel-say on PATH, as an
 # install in /usr/bin would be.

@@ -7,9 +7,8 @@
 
 #include <cstdlib>
 
-#include "core/portable_pass.hpp"
 #include "core/tazbel.hpp"
-#include "counting/counting_pass.hpp"
+#include "counting/program_pass.hpp"
 #include "windows/windows_platform.hpp"
 
 namespace {
@@ -42,10 +41,6 @@ int main()
 {
     static seeded_platform system;
     // The pass tazbel.exe's main hands to the run.
-#ifdef TAZBEL_PORTABLE_PASS
-    static const tazbel::portable_pass pass;
-#else
-    static const tazbel::counting_pass pass;
-#endif
+    static const tazbel::program_pass pass;
     return tazbel::run(system, pass);
 }

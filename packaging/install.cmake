@@ -96,8 +96,9 @@ set(CPACK_PACKAGE_NAME tazbel)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(TAZBEL_PACKAGE_DESCRIPTION "tazbel prints one line picked at random from the file tazbel.dat in the
 current directory: a saying for a login script, a signature or a prompt.
-It reads the file once, in constant memory, as DOS text, and keeps the
-behaviour of the MS-DOS program it began as byte for byte.
+It reads the file once, in constant memory, as DOS text, and prints what
+the MS-DOS program it began as printed for the same seed, save for three
+mended faults.
  
 tazbel-chances counts how likely each line of a file is to be printed, over
 all of tazbel's seeds, and checks a data file as tazbel reads it.")

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The classic DOS C library generator, in one place for everything that
 // steps it: the program's draws, the counting pass's look ahead at the
-// pieces a seed takes, and tazbel-chances's count over every seed.
+// candidates a seed takes, and tazbel-chances's count over every seed.
 //
 // A 32-bit linear congruential state, of which each draw returns bits 16 to
 // 30.  Stepping it n times at once is again a step of the same form (a

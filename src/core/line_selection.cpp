@@ -10,7 +10,7 @@ uint16_t seed_from(uint32_t calendar_time, uint16_t process_number)
     return static_cast<uint16_t>(low + high + process_number);
 }
 
-void copy_line(char* to, const char* from)
+void copy_candidate(char* to, const char* from)
 {
     while ((*to++ = *from++) != '\0') { }
 }

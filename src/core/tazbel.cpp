@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // tazbel: print one line picked at random from "tazbel.dat".
 //
-// The file is read once; every line may replace the line chosen so far, the
-// k-th with a chance of about one in k, so no line count is needed ahead.
+// The file is read once; every candidate may replace the one chosen so far,
+// the k-th with a chance of about one in k, so no count is needed ahead.
 #include "tazbel.hpp"
 
 #include "diagnostic.hpp"
@@ -38,14 +38,14 @@ constexpr size_t read_alignment = read_buffer_size < page_size ? 16 : page_size;
 constexpr const char open_failure[] = "Memory fault -- core dumped\n";
 
 char chosen[line_capacity];
-// The chosen line and its line end, or the open failure, in one write.
+// The chosen candidate and its line end, or the open failure, in one write.
 char output_buffer[2 * line_capacity];
 alignas(read_alignment) unsigned char data[read_buffer_size];
 
 // 256 bytes hold every reason a system gives.
 constexpr size_t diagnostic_capacity = 256;
 
-void report(platform& system, const char* subject, const char* reason)
+void report_error(platform& system, const char* subject, const char* reason)
 {
     char line[diagnostic_capacity];
     write_diagnostic(system, line, sizeof line, "tazbel", subject, reason);
@@ -54,7 +54,7 @@ void report(platform& system, const char* subject, const char* reason)
 int finish(platform& system, output_writer& output, int status)
 {
     if (!output.flush()) {
-        report(system, "write error", system.error_text());
+        report_error(system, "write error", system.error_text());
         return 1;
     }
     return status;
@@ -62,9 +62,7 @@ int finish(platform& system, output_writer& output, int status)
 
 } // namespace
 
-const size_t read_size = sizeof data;
-
-int run(platform& system)
+int run(platform& system, const selection_pass& pass)
 {
     output_writer output(system, output_buffer, sizeof output_buffer, line_ends::dos);
     if (!system.open_data(data_file_name)) {
@@ -74,9 +72,9 @@ int run(platform& system)
 
     uint16_t seed = seed_from(system.calendar_time(), system.process_number());
     chosen[0] = '\0';
-    read_result result = choose_line(system, seed, data, sizeof data, chosen);
+    read_result result = pass.choose(system, seed, data, sizeof data, chosen);
     if (result == read_result::error) {
-        report(system, data_file_name, system.error_text());
+        report_error(system, data_file_name, system.error_text());
         return 1;
     }
 

@@ -4,16 +4,15 @@
 #define TAZBEL_TAZBEL_HPP
 
 #include "platform.hpp"
+#include "selection_pass.hpp"
 
 namespace tazbel {
 
 constexpr const char data_file_name[] = "tazbel.dat";
 
-// The size of each read of the data file: a whole number of blocks.
-extern const size_t read_size;
-
-// The program's whole run on the given system; returns the exit status.
-int run(platform& system);
+// The program's whole run on the given system, choosing its line with the
+// given pass; returns the exit status.
+int run(platform& system, const selection_pass& pass);
 
 } // namespace tazbel
 

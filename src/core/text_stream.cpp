@@ -81,8 +81,8 @@ read_result text_reader::read_line(char* line, size_t capacity)
             break;
     }
     line[stored] = '\0';
-    line_length = stored;
-    return read_result::line;
+    candidate_length = stored;
+    return read_result::candidate;
 }
 
 } // namespace tazbel

@@ -16,7 +16,9 @@ constexpr char carriage_return = '\r';
 constexpr char line_feed = '\n';
 constexpr char end_of_file_mark = '\x1A';
 
-enum class read_result { line, end, error };
+// What the line read gives: a candidate, the end of the data, or a read
+// error.
+enum class read_result { candidate, end, error };
 
 // What one block of DOS text holds for the line read.
 enum class block_text {
@@ -29,13 +31,9 @@ enum class block_text {
 // is handed to keep, in order.  The mark and the rest of its block are
 // dropped, and not remembered: the next block is text again, as DOS had it.
 //
-// The DOS text rules hold in three places, which must agree: here, with the
-// line read below, whose pieces end at an LF or at capacity - 1 bytes; the
-// counting pass, which decodes through this function but counts most blocks
-// without decoding them (src/counting/counting_pass.hpp says why that is
-// exact; piece_counter.hpp keeps the pieces as the line read ends them);
-// and the tests' reference model (tests/support/reference_model.hpp), written apart
-// from both on purpose.
+// This and the line read below are one of the three places the DOS text
+// rules hold, which must agree (HACKING.md, "Three places, one set of
+// rules").
 template <class keeper>
 block_text decode_block(const unsigned char* block, size_t size, keeper&& keep)
 {
@@ -58,13 +56,14 @@ public:
     // blocks; the file is read a buffer at a time and decoded by block.
     text_reader(platform& system, unsigned char* buffer, size_t size);
 
-    // Reads one line into line as a NUL-terminated string: bytes up to and
-    // including an LF, or capacity - 1 bytes, whichever comes first.  A
-    // line cut short by the end of the data is still a line.
+    // The line read: the next candidate into line (the line buffer) as a
+    // NUL-terminated string, the bytes up to and including an LF, or
+    // capacity - 1 bytes, whichever comes first.  A candidate cut short by
+    // the end of the data is still a candidate.
     read_result read_line(char* line, size_t capacity);
 
-    // The bytes the last line read holds, NULs included.
-    size_t length() const { return line_length; }
+    // The bytes of the last candidate read, NULs included.
+    size_t length() const { return candidate_length; }
 
 private:
     enum class block_result { bytes, end, error };
@@ -81,7 +80,7 @@ private:
     size_t decoded_end = 0; // end of the decoded block
     bool file_ended = false;
     bool read_failed = false; // reported once the bytes before it are used
-    size_t line_length = 0; // bytes of the last line read
+    size_t candidate_length = 0; // bytes of the last candidate read
 };
 
 } // namespace tazbel

@@ -11,7 +11,8 @@ namespace tazbel {
 enum class write_outcome {
     written, // every byte
     failed, // the system reported an error
-    stalled, // the system wrote nothing and reported no error
+    stalled, // no error reported, and no progress: nothing written, or a
+             // count past what was asked, which no loop can go on from
 };
 
 // Writes count bytes through write_some(bytes, count), which returns how

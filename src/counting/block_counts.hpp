@@ -2,23 +2,23 @@
 // The three ways the counting pass counts one block: from its summary,
 // from its full masks, and byte by byte.  They must agree on every block
 // (counting_pass.hpp says why they do); the pass takes the cheapest that
-// can tell, and the tests hold each against the others.  The functions are
-// static, as they were inside the pass's own file: the compiler inlines
-// them there as before, and a test that includes them has its own copy.
+// can tell, and block_counts_test holds each against the reference model.
+// The functions are static, so that counting_pass.cpp can inline them and
+// a test that includes them has its own copy.
 #ifndef TAZBEL_BLOCK_COUNTS_HPP
 #define TAZBEL_BLOCK_COUNTS_HPP
 
 #include <stddef.h>
 #include <stdint.h>
 
+#include "candidate_counter.hpp"
 #include "core/block_reader.hpp"
 #include "core/text_stream.hpp"
 #include "kernels.hpp"
-#include "piece_counter.hpp"
 
 namespace tazbel {
 
-static_assert(piece_limit >= block_size - chunk_size,
+static_assert(longest_candidate >= block_size - chunk_size,
     "an LF in chunks 1 to 6 must leave no gap that reaches the limit");
 
 static unsigned count_bits(uint64_t bits)
@@ -46,18 +46,18 @@ static unsigned count_bits_between(const uint64_t* masks, size_t from, size_t to
     return count;
 }
 
-// The pieces a block without a mark ends, and the bytes it leaves in
+// The candidates a block without a mark ends, and the bytes it leaves in
 // progress, from its summary alone; false when the summary cannot tell
 // (see counting_pass.hpp).
 static bool count_from_summary(
-    const piece_counter& counter, const block_summary& summary, uint64_t& ended, size_t& left)
+    const candidate_counter& counter, const block_summary& summary, uint64_t& ended, size_t& left)
 {
     size_t stored = counter.in_progress();
     ended = 0;
     if (summary.line_feed_count == 0) {
         if (summary.has_carriage_return)
             return false;
-        left = split_into_pieces(stored + block_size, ended);
+        left = split_into_candidates(stored + block_size, ended);
         return true;
     }
     size_t first = chunk_size * summary.first_line_feed_chunk
@@ -65,24 +65,24 @@ static bool count_from_summary(
     size_t last = chunk_size * summary.last_line_feed_chunk + chunk_size - 1
         - static_cast<size_t>(__builtin_clzll(summary.last_line_feeds));
     if (summary.has_carriage_return) {
-        if (stored + first >= piece_limit || last < block_size - chunk_size)
+        if (stored + first >= longest_candidate || last < block_size - chunk_size)
             return false;
     } else
-        split_into_pieces(stored + first, ended);
-    if (last - first > piece_limit && !summary.middle_has_line_feed)
+        split_into_candidates(stored + first, ended);
+    if (last - first > longest_candidate && !summary.middle_has_line_feed)
         return false;
     ended += summary.line_feed_count;
     left = block_size - 1 - last;
     if (summary.has_carriage_return)
         left
             -= count_bits(summary.last_carriage_returns >> (last - (block_size - chunk_size)) >> 1);
-    left = split_into_pieces(left, ended);
+    left = split_into_candidates(left, ended);
     return true;
 }
 
 // The same from the block's full masks, LF by LF: any block without a mark.
 static void count_from_masks(
-    const piece_counter& counter, const block_masks& masks, uint64_t& ended, size_t& left)
+    const candidate_counter& counter, const block_masks& masks, uint64_t& ended, size_t& left)
 {
     auto length_between = [&masks](size_t from, size_t to) {
         if (!masks.has_carriage_return)
@@ -95,17 +95,17 @@ static void count_from_masks(
     for (size_t c = 0; c < chunks_per_block; ++c)
         for (uint64_t bits = masks.line_feeds[c]; bits != 0; bits &= bits - 1) {
             size_t end = chunk_size * c + static_cast<size_t>(__builtin_ctzll(bits));
-            split_into_pieces(carried + length_between(start, end), ended);
+            split_into_candidates(carried + length_between(start, end), ended);
             ++ended;
             carried = 0;
             start = end + 1;
         }
-    left = split_into_pieces(carried + length_between(start, block_size), ended);
+    left = split_into_candidates(carried + length_between(start, block_size), ended);
 }
 
 // The exact decoding, byte by byte, as the line read decodes the block.
 // False when the block ends the data.
-static bool decode(piece_counter& counter, const unsigned char* bytes, size_t size)
+static bool decode(candidate_counter& counter, const unsigned char* bytes, size_t size)
 {
     block_text text = decode_block(
         bytes, size, [&counter](unsigned char byte) { counter.add(static_cast<char>(byte)); });

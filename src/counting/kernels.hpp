@@ -39,7 +39,7 @@ struct block_masks {
 
 // A block's summary: what most blocks need to be counted without their
 // full masks.  A plain block (no LF, CR or mark) needs none: it only
-// lengthens the line in progress.
+// lengthens the candidate in progress.
 struct block_summary {
     uint16_t block; // its place among the blocks summarised together
     unsigned line_feed_count;
@@ -91,9 +91,10 @@ using block_summariser
 // false, usually after its first window, when the batch is not of that kind.
 using batch_summariser = bool (*)(const unsigned char* blocks, size_t count, batch_summary& out);
 
-// Steps the generator states of the lanes (see taken_lines.cpp) until one
-// of them draws 0; returns that lane, and adds the lines passed to line.
-using zero_draw_search = int (*)(uint32_t* lanes, uint64_t& line);
+// Steps the generator states of the lanes (see taken_candidates.cpp) until
+// one of them draws 0; returns that lane, and adds the candidates passed to
+// judged.
+using zero_draw_search = int (*)(uint32_t* lanes, uint64_t& judged);
 
 // One instruction set's kernels.
 struct kernel_set {

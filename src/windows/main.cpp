@@ -6,11 +6,20 @@
 //
 // The program on Windows, over the Win32 API.  It takes no options: any
 // arguments are ignored.
+#include "core/portable_pass.hpp"
 #include "core/tazbel.hpp"
+#include "counting/counting_pass.hpp"
 #include "windows_platform.hpp"
 
 int main()
 {
     static tazbel::windows_platform system;
-    return tazbel::run(system);
+    // The counting pass, or in a build configured with -DTAZBEL_PASS=portable
+    // the portable pass, which reads every line as the DOS program did.
+#ifdef TAZBEL_PORTABLE_PASS
+    static const tazbel::portable_pass pass;
+#else
+    static const tazbel::counting_pass pass;
+#endif
+    return tazbel::run(system, pass);
 }

@@ -23,9 +23,17 @@ bool windows_platform::open_data(const char* name)
 {
     if (data != nullptr)
         CloseHandle(data);
+    data = nullptr;
+    // A path has at most 32767 UTF-16 units, and its NUL.
+    static wchar_t wide[32768];
+    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, wide, 32768) == 0) {
+        failure = GetLastError() == ERROR_INSUFFICIENT_BUFFER ? ERROR_FILENAME_EXCED_RANGE
+                                                              : ERROR_INVALID_NAME;
+        return false;
+    }
     // Others may go on reading, writing, renaming or deleting the file, as
     // they may on a POSIX system.
-    data = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    data = CreateFileW(wide, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (data == INVALID_HANDLE_VALUE) {
         failure = GetLastError();
@@ -39,7 +47,23 @@ bool windows_platform::open_data(const char* name)
         && (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         CloseHandle(data);
         data = nullptr;
-        failure = ERROR_ACCESS_DENIED; // what CreateFileA says of a folder
+        failure = ERROR_ACCESS_DENIED; // what CreateFileW says of a folder
+        return false;
+    }
+    return true;
+}
+
+bool windows_platform::open_standard_input()
+{
+    if (data != nullptr)
+        CloseHandle(data);
+    data = nullptr;
+    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    HANDLE self = GetCurrentProcess();
+    if (input == nullptr || input == INVALID_HANDLE_VALUE
+        || !DuplicateHandle(self, input, self, &data, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+        failure = ERROR_INVALID_HANDLE;
+        data = nullptr;
         return false;
     }
     return true;

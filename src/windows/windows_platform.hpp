@@ -12,7 +12,10 @@ namespace tazbel {
 
 class windows_platform : public platform {
 public:
+    // The name in UTF-8, opened by its UTF-16 form: a path in any language.
     bool open_data(const char* name) override;
+    // Standard input as the data file, read like any other.
+    bool open_standard_input();
     long read_data(unsigned char* buffer, size_t size) override;
     bool write_output(const char* bytes, size_t count) override;
     bool write_error(const char* bytes, size_t count) override;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/portable_pass.hpp"
 #include "core/tazbel.hpp"
 #include "memory_platform.hpp"
 #include "platform_cases.hpp"
@@ -223,7 +224,7 @@ dos_result host_pick(const std::string& data, uint32_t clock, uint16_t process)
     tazbel::testing::memory_platform system(data);
     system.clock = clock;
     system.process = process;
-    int status = tazbel::run(system);
+    int status = tazbel::run(system, tazbel::portable_pass());
     return {system.output, std::to_string(status)};
 }
 

@@ -3,8 +3,8 @@
 // folder named, so that the fuzzer starts from every boundary of the
 // counting pass: block-<shape> for each shape, and block-long-lines.  Each
 // is a fuzzer input (case_from_bytes): a seed that takes one of the last
-// pieces, so that a piece miscounted anywhere before shows, no limit on
-// reads, no read error, then the file.
+// candidates, so that a candidate miscounted anywhere before shows, no
+// limit on reads, no read error, then the file.
 #include <stdint.h>
 
 #include <iostream>
@@ -24,9 +24,9 @@ std::string fuzzer_input(const std::string& data)
     const unsigned no_error = 0xFFFF;
     if (data.size() >= no_error)
         return "";
-    uint64_t pieces = decode(data, no_error).candidates.size();
+    uint64_t candidates = decode(data, no_error).candidates.size();
     for (unsigned seed = 1; seed <= 0xFFFF; ++seed)
-        if (last_taken(static_cast<uint16_t>(seed), pieces) + pieces / 20 >= pieces) {
+        if (last_taken(static_cast<uint16_t>(seed), candidates) + candidates / 20 >= candidates) {
             const char head[] = {static_cast<char>(seed & 0xFF), static_cast<char>(seed >> 8), 0, 0,
                 static_cast<char>(no_error & 0xFF), static_cast<char>(no_error >> 8)};
             return std::string(head, sizeof head) + data;

@@ -1,6 +1,9 @@
 /* SPDX-License-Identifier: MIT */
 /* Preloaded into the program under test to fix its clock and process
- * number, and so its seed: TAZBEL_TEST_CLOCK and TAZBEL_TEST_PROCESS. */
+ * number, and so its seed: TAZBEL_TEST_CLOCK and TAZBEL_TEST_PROCESS.
+ * TAZBEL_TEST_CLOCK_PACE makes the monotonic clock run that many times as
+ * fast, so that work of a fraction of a second takes long by the program's
+ * own clock, on any machine and however busy it is. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <stdlib.h>
@@ -24,4 +27,19 @@ time_t time(time_t* result)
 pid_t getpid(void)
 {
     return (pid_t)chosen("TAZBEL_TEST_PROCESS", 1);
+}
+
+int clock_gettime(clockid_t clock, struct timespec* now)
+{
+    static int (*real)(clockid_t, struct timespec*);
+    if (!real)
+        real = (int (*)(clockid_t, struct timespec*))dlsym(RTLD_NEXT, "clock_gettime");
+    int result = real(clock, now);
+    long long pace = chosen("TAZBEL_TEST_CLOCK_PACE", 1);
+    if (result == 0 && clock == CLOCK_MONOTONIC && pace > 1) {
+        long long nanoseconds = ((long long)now->tv_sec * 1000000000LL + now->tv_nsec) * pace;
+        now->tv_sec = (time_t)(nanoseconds / 1000000000LL);
+        now->tv_nsec = (long)(nanoseconds % 1000000000LL);
+    }
+    return result;
 }

@@ -1,13 +1,15 @@
 /* SPDX-License-Identifier: MIT */
-/* Preloaded into a program under test to make its own calls of read and
- * write fail, or do less, by their number.  TAZBEL_TEST_FAULTS lists the
- * faults, separated by commas; each names the call, its number among the
- * calls of that function (the first is 1), and what it does instead:
+/* Preloaded into a program under test to make its own calls of read,
+ * write and mmap fail, or do less, by their number.  TAZBEL_TEST_FAULTS
+ * lists the faults, separated by commas; each names the call, its number
+ * among the calls of that function (the first is 1), and what it does
+ * instead:
  *
  *     read 2 EIO        fails with that error: EINTR, EAGAIN, EIO, ENOSPC,
- *                       EPIPE or EBADF
+ *                       EPIPE, EBADF, ENOMEM or ENODEV
  *     write 1 zero      returns 0, having written nothing
  *     write 3 short 2   moves at most 2 bytes
+ *     mmap 1 ENOMEM     (mmap only fails)
  *
  * and, after any of them, "every n": that call and every n-th one after it
  * ("write 1 EINTR every 2": the first, third, fifth... write).
@@ -24,11 +26,13 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
+#include <sys/types.h>
 #include <unistd.h>
 
-enum call { read_call, write_call, call_kinds };
+enum call { read_call, write_call, mmap_call, call_kinds };
 
-static const char* const call_names[call_kinds] = {"read", "write"};
+static const char* const call_names[call_kinds] = {"read", "write", "mmap"};
 
 static const struct {
     const char* name;
@@ -40,6 +44,8 @@ static const struct {
     {"ENOSPC", ENOSPC},
     {"EPIPE", EPIPE},
     {"EBADF", EBADF},
+    {"ENOMEM", ENOMEM},
+    {"ENODEV", ENODEV},
 };
 
 struct fault {
@@ -59,8 +65,20 @@ static struct fault faults[most_faults];
 static size_t fault_count;
 static unsigned long calls_made[call_kinds];
 
+typedef void* (*mapper)(void*, size_t, int, int, int, off_t);
+
+/* The name the C library's header gives mmap, as the program calls it
+ * (and as this file defines it): a 32-bit glibc program built with 64-bit
+ * offsets calls mmap64. */
+#if defined(__USE_FILE_OFFSET64) && !defined(__LP64__)
+static const char mmap_name[] = "mmap64";
+#else
+static const char mmap_name[] = "mmap";
+#endif
+
 static ssize_t (*real_read)(int, void*, size_t);
 static ssize_t (*real_write)(int, const void*, size_t);
+static mapper real_mmap;
 
 static void resolve(void)
 {
@@ -68,6 +86,8 @@ static void resolve(void)
         real_read = (ssize_t(*)(int, void*, size_t))dlsym(RTLD_NEXT, "read");
     if (!real_write)
         real_write = (ssize_t(*)(int, const void*, size_t))dlsym(RTLD_NEXT, "write");
+    if (!real_mmap)
+        real_mmap = (mapper)dlsym(RTLD_NEXT, mmap_name);
 }
 
 /* To the error stream, past the faults and the count. */
@@ -106,6 +126,8 @@ static int read_fault(char* text, struct fault* fault)
         return 0;
     const char* rest = text + used;
     fault->error = 0;
+    if (fault->call == mmap_call && (strcmp(effect, "zero") == 0 || strcmp(effect, "short") == 0))
+        return 0;
     if (strcmp(effect, "zero") == 0) {
         fault->most = 0;
         return read_period(rest, fault);
@@ -194,4 +216,13 @@ ssize_t write(int descriptor, const void* bytes, size_t count)
     if (!before_call(write_call, &count, &answer))
         return answer;
     return real_write(descriptor, bytes, count);
+}
+
+/* Only a failure can stand in for a mapping. */
+void* mmap(void* address, size_t length, int protection, int flags, int descriptor, off_t offset)
+{
+    ssize_t answer;
+    if (!before_call(mmap_call, &length, &answer))
+        return MAP_FAILED;
+    return real_mmap(address, length, protection, flags, descriptor, offset);
 }

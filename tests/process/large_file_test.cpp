@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// A data file larger than 4 GiB: read to its end, in the memory a small one
-// takes.  Slow (it reads every byte), so labelled "slow" for ctest -LE.
+// A data file larger than 4 GiB: read to its end, in place, in the memory a
+// small one takes and a window of the file's pages.  Slow (it reads every
+// byte), so labelled "slow" for ctest -LE.
 #include "process_runner.hpp"
 
 #include <sys/personality.h>
@@ -44,9 +45,11 @@ TEST_F(process, a_sparse_file_larger_than_4_gib)
     EXPECT_EQ(large.errors, "");
     EXPECT_EQ(large.status, 0);
 
-    // 2 MiB also fills the read buffer, so the memory may not differ by more
-    // than a few pages.  The child's peak counts
-    // this process's memory before the program starts: the text goes first.
+    // Both files are read in place: 2 MiB in one window, the large file in
+    // windows of more, and maybe read into the buffer from 32 MiB on (where
+    // the page cache holds it page by page), so its memory may not be more
+    // than a window and a few pages over.  The child's peak counts this
+    // process's memory before the program starts: the text goes first.
     {
         std::string small_data;
         while (small_data.size() < (2u << 20))
@@ -55,9 +58,12 @@ TEST_F(process, a_sparse_file_larger_than_4_gib)
     }
     outcome small = run({}, seed);
     EXPECT_EQ(small.status, 0);
+    const long window_kib = TAZBEL_MAP_WINDOW / 1024;
     std::cout << "peak RSS: " << large.peak_rss_kib << " KiB on " << hole + line.size()
-              << " bytes, " << small.peak_rss_kib << " KiB on 2 MiB\n";
-    EXPECT_LE(large.peak_rss_kib, small.peak_rss_kib + 64) << "memory grows with the file";
+              << " bytes, " << small.peak_rss_kib << " KiB on 2 MiB; windows of " << window_kib
+              << " KiB\n";
+    EXPECT_LE(large.peak_rss_kib, small.peak_rss_kib + window_kib + 64)
+        << "memory grows with the file";
     ASSERT_NE(personality(static_cast<unsigned long>(layout)), -1);
 }
 

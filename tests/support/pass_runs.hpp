@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The counting pass beside the ways it must agree with: the portable pass,
-// every line read and offered, and the reference model.  Each
-// gives the pass's result and the chosen line as it is printed.
+// every candidate read and offered, and the reference model.  Each gives
+// the pass's result and the chosen candidate as it is printed.  And both passes by
+// name, for the tests of whole runs.
 #ifndef TAZBEL_TESTS_PASS_RUNS_HPP
 #define TAZBEL_TESTS_PASS_RUNS_HPP
 
@@ -9,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/selection_pass.hpp"
+#include "core/portable_pass.hpp"
 #include "counting/counting_pass.hpp"
 #include "memory_platform.hpp"
 #include "reference_model.hpp"
@@ -33,6 +34,21 @@ inline std::ostream& operator<<(std::ostream& out, const choice& c)
     return out << (c.result == read_result::error ? "error " : "end ") << quoted(c.chosen);
 }
 
+// The two passes, for the tests that run the program on each.
+struct named_pass {
+    const char* name;
+    const selection_pass& pass;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const named_pass& p)
+{
+    return out << p.name;
+}
+
+constexpr portable_pass portable;
+constexpr counting_pass counting;
+constexpr named_pass both_passes[] = {{"portable", portable}, {"counting", counting}};
+
 inline choice printed(read_result result, const char* chosen)
 {
     return {result, result == read_result::error ? "" : chosen};
@@ -53,25 +69,30 @@ inline memory_platform system_for(const run_case& c)
     memory_platform system(c.data);
     system.largest_read = c.largest_read;
     system.fail_at = c.fail_at;
+    system.window = c.window;
     return system;
 }
 
-// The portable pass, which reads every line and offers it to the selection.
+// The portable pass, which reads every candidate and offers it to the
+// selection.
 inline choice by_reading(const run_case& c, size_t buffer_size)
 {
     memory_platform system = system_for(c);
     char chosen[line_capacity] = "";
     read_result result
-        = choose_by_reading(system, c.seed, read_buffer(buffer_size), buffer_size, chosen);
+        = portable.choose(system, c.seed, read_buffer(buffer_size), buffer_size, chosen);
     return printed(result, chosen);
 }
 
-inline choice by_counting(const kernel_set& kernels, const run_case& c, size_t buffer_size)
+// Read in place where the case says, up to the window that cannot be.
+inline choice by_counting(const kernel_set& kernels, const run_case& c, size_t buffer_size,
+    size_t unmappable_window = static_cast<size_t>(-1))
 {
     memory_platform system = system_for(c);
+    system.unmappable_window = unmappable_window;
     char chosen[line_capacity] = "";
-    read_result result = choose_by_counting(
-        kernels, system, c.seed, read_buffer(buffer_size), buffer_size, chosen);
+    read_result result = counting_pass(kernels).choose(
+        system, c.seed, read_buffer(buffer_size), buffer_size, chosen);
     return printed(result, chosen);
 }
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // A second, deliberately plain account of what one run prints, written from
 // the rules rather than from the program: whole strings, one block, one byte
-// and one line at a time, no buffers to refill.  The fuzzer and the unit
-// tests compare the program with it.  It calls none of the program's code:
-// the DOS text rules it restates are the ones src/core/text_stream.hpp
-// names the places of.
+// and one candidate at a time, no buffers to refill.  The fuzzer and the
+// unit tests compare the program with it.  It calls none of the program's
+// code, and is one of the three places the DOS text rules hold, which must
+// agree (HACKING.md, "Three places, one set of rules").
 #ifndef TAZBEL_TESTS_REFERENCE_MODEL_HPP
 #define TAZBEL_TESTS_REFERENCE_MODEL_HPP
 
@@ -24,12 +24,14 @@
 namespace tazbel::testing {
 
 // One run: the file, the seed, how the system splits reads and where a read
-// fails (past the end of the file: never).
+// fails (past the end of the file: never), and whether the file is read in
+// place, in windows of so many bytes (whole blocks), or read (0).
 struct run_case {
     std::string data;
     uint16_t seed = 0;
     size_t largest_read = static_cast<size_t>(-1);
     size_t fail_at = static_cast<size_t>(-1);
+    size_t window = 0;
 };
 
 struct run_outcome {
@@ -70,14 +72,23 @@ inline run_case case_from_bytes(const uint8_t* bytes, size_t size)
     return c;
 }
 
-// The program itself on an in-memory system.
-inline run_outcome program_run(const run_case& c)
+// The same run read in place, in windows of 1 to 2048 blocks that the
+// largest read gives (no limit: 1 MiB, the size of the program's reads).
+inline run_case in_place(run_case c)
+{
+    c.window = block_size * (c.largest_read / block_size % 2048 + 1);
+    return c;
+}
+
+// The program's run with the given pass, on an in-memory system.
+inline run_outcome program_run(const run_case& c, const selection_pass& pass)
 {
     auto system = memory_platform::seeded(c.seed, c.data);
     system.largest_read = c.largest_read;
     system.fail_at = c.fail_at;
+    system.window = c.window;
     run_outcome outcome;
-    outcome.status = run(system);
+    outcome.status = run(system, pass);
     outcome.output = system.output;
     outcome.errors = system.errors;
     return outcome;
@@ -94,7 +105,7 @@ struct decoded_file {
 inline decoded_file decode(const std::string& data, size_t fail_at)
 {
     const size_t block = 512;
-    const size_t longest_piece = 499;
+    const size_t longest_candidate = 499;
     // A read error loses the block it falls in; the blocks before it are read.
     bool fails = fail_at <= data.size();
     size_t readable = fails ? fail_at - fail_at % block : data.size();
@@ -112,8 +123,8 @@ inline decoded_file decode(const std::string& data, size_t fail_at)
         if (text.empty() && mark == std::string::npos)
             continue; // only CRs
         if (text.empty()) {
-            // The data ends here, for this read only: a line in progress is
-            // delivered and the next line starts with the next block.
+            // The data ends here, for this read only: a candidate in
+            // progress is delivered and the next starts with the next block.
             ended = pending.empty();
             if (!ended)
                 file.candidates.push_back(pending);
@@ -122,7 +133,7 @@ inline decoded_file decode(const std::string& data, size_t fail_at)
         }
         for (char byte : text) {
             pending += byte;
-            if (byte == '\n' || pending.size() == longest_piece) {
+            if (byte == '\n' || pending.size() == longest_candidate) {
                 file.candidates.push_back(pending);
                 pending.clear();
             }

@@ -2,7 +2,7 @@
 // Test blocks: a block's masks and summary straight from their definitions,
 // a byte at a time, and the block shapes at the boundaries of the counting
 // pass's argument (src/counting/counting_pass.hpp), with the files that put
-// each shape after every length of piece in progress that matters.
+// each shape after every length of candidate in progress that matters.
 #ifndef TAZBEL_TESTS_TEST_BLOCKS_HPP
 #define TAZBEL_TESTS_TEST_BLOCKS_HPP
 
@@ -157,9 +157,10 @@ inline std::vector<block_shape> boundary_shapes()
     return shapes;
 }
 
-// The lengths of a piece in progress as a block starts that matter: a
-// plain block after 486 ends two pieces, after 485 one; 13 bytes over a
-// piece and 12 are what a plain block leaves, and what 499 leaves of 512.
+// The lengths of a candidate in progress as a block starts that matter: a
+// plain block after 486 ends two candidates, after 485 one; 13 bytes over
+// a piece of 499 and 12 are what a plain block leaves, and what 499 leaves
+// of 512.
 inline const std::vector<size_t>& lengths_in_progress()
 {
     static const std::vector<size_t> lengths = {0, 1, 12, 13, 485, 486, 497, 498};
@@ -168,7 +169,7 @@ inline const std::vector<size_t>& lengths_in_progress()
 
 // Text, then letters up to a block border with `stored` bytes after the
 // last LF.
-inline std::string with_piece_in_progress(std::string text, size_t stored)
+inline std::string with_candidate_in_progress(std::string text, size_t stored)
 {
     size_t letters = (block_size - (text.size() + 1 + stored) % block_size) % block_size;
     for (size_t i = 0; i < letters; ++i)
@@ -177,7 +178,7 @@ inline std::string with_piece_in_progress(std::string text, size_t stored)
 }
 
 // A file that counts a shape after each length in progress, between
-// numbered lines, so that a piece miscounted in any of them moves every
+// numbered lines, so that a candidate miscounted in any of them moves every
 // later one.
 inline std::string shape_file(const block_shape& shape)
 {
@@ -185,7 +186,7 @@ inline std::string shape_file(const block_shape& shape)
     // Nothing in progress last: a mark first in its block then ends the data.
     const std::vector<size_t>& lengths = lengths_in_progress();
     for (auto stored = lengths.rbegin(); stored != lengths.rend(); ++stored) {
-        text = with_piece_in_progress(text, *stored) + shape.bytes;
+        text = with_candidate_in_progress(text, *stored) + shape.bytes;
         for (int i = 0; i < 3; ++i)
             text += "after " + std::to_string(*stored) + "-" + std::to_string(i) + "\n";
     }
@@ -199,7 +200,7 @@ inline std::string long_lines_file()
     std::string text = numbered_lines(300);
     for (size_t length : {498, 499, 997, 998, 1496, 1497})
         for (size_t stored : {0, 13}) {
-            text = with_piece_in_progress(text, stored);
+            text = with_candidate_in_progress(text, stored);
             for (size_t i = 0; i < length - stored; ++i)
                 text += static_cast<char>('a' + i % 26);
             text += "\nafter " + std::to_string(length) + "\n";

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The three ways the counting pass counts one block, each against the
 // reference model: every block shape at the boundaries of the argument,
-// after every length of piece in progress that matters.
+// after every length of candidate in progress that matters.
 #include "counting/block_counts.hpp"
 
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@ using namespace tazbel::testing;
 
 namespace {
 
-// What one block does to the line read: the pieces it ends, the one in
+// What one block does to the line read: the candidates it ends, the one in
 // progress as it starts among them, the bytes it leaves in progress, and
 // whether it ends the data.
 struct block_count {
@@ -36,7 +36,7 @@ std::ostream& operator<<(std::ostream& out, const block_count& count)
 {
     if (count.ends_data)
         return out << "{ends the data}";
-    return out << "{" << count.ended << " pieces ended, " << count.left << " bytes left}";
+    return out << "{" << count.ended << " candidates ended, " << count.left << " bytes left}";
 }
 
 // The model reads a block that leaves `stored` bytes in progress, the
@@ -45,13 +45,13 @@ std::ostream& operator<<(std::ostream& out, const block_count& count)
 block_count by_the_model(const std::string& block, size_t stored)
 {
     const size_t no_error = static_cast<size_t>(-1);
-    std::string before = with_piece_in_progress("", stored);
+    std::string before = with_candidate_in_progress("", stored);
     size_t whole = tazbel::testing::decode(before, no_error).candidates.size() - (stored > 0);
-    std::vector<std::string> pieces
+    std::vector<std::string> candidates
         = tazbel::testing::decode(before + block + "\n", no_error).candidates;
-    if (pieces.size() == whole)
+    if (candidates.size() == whole)
         return {0, 0, true};
-    return {pieces.size() - whole - 1, pieces.back().size() - 1, false};
+    return {candidates.size() - whole - 1, candidates.back().size() - 1, false};
 }
 
 struct counter_in_progress {
@@ -62,14 +62,14 @@ struct counter_in_progress {
     }
 
     char chosen[line_capacity] = "";
-    piece_counter counter;
+    candidate_counter counter;
 };
 
 block_count by_decoding(const std::string& block, size_t stored)
 {
     counter_in_progress start(stored);
     bool goes_on = tazbel::decode(start.counter, bytes_of(block), block.size());
-    return {start.counter.pieces_delivered(), start.counter.in_progress(), !goes_on};
+    return {start.counter.candidates_delivered(), start.counter.in_progress(), !goes_on};
 }
 
 block_count by_masks(const std::string& block, size_t stored)
@@ -140,12 +140,12 @@ TEST(block_counts, every_way_counts_every_shape_as_the_model_does)
     EXPECT_GT(declined, 50);
 }
 
-TEST(split_into_pieces, leaves_less_than_a_piece_over)
+TEST(split_into_candidates, leaves_less_than_a_piece_over)
 {
     for (size_t length : {0, 1, 498, 499, 500, 997, 998, 999, 1496, 1497, 1498, 1995, 1996, 2500}) {
-        uint64_t pieces = 7;
-        size_t left = split_into_pieces(length, pieces);
-        EXPECT_EQ(pieces, 7 + length / 499) << length << " bytes";
+        uint64_t candidates = 7;
+        size_t left = split_into_candidates(length, candidates);
+        EXPECT_EQ(candidates, 7 + length / 499) << length << " bytes";
         EXPECT_EQ(left, length % 499) << length << " bytes";
     }
 }

@@ -22,10 +22,14 @@ namespace {
 constexpr size_t no_limit = static_cast<size_t>(-1);
 constexpr size_t batch_bytes = summarised_together * block_size;
 
-// How the file reaches the pass: its buffer size and the system's reads.
+// How the file reaches the pass: its buffer size and the system's reads,
+// or the windows in which the system shows it in place (then the reads,
+// should it stop, as the last window says).
 struct reading {
     size_t buffer;
     size_t largest_read;
+    size_t window = 0;
+    size_t unmappable_window = no_limit;
 };
 
 const reading readings[] = {
@@ -37,6 +41,9 @@ const reading readings[] = {
     {4096, 511},
     {65536, 4093},
     {131072, no_limit},
+    {512, no_limit, 512},
+    {65536, 4093, 1 << 20},
+    {4096, 511, 8192, 2},
 };
 
 using tazbel::testing::every_kernel_set;
@@ -47,20 +54,22 @@ void expect_same_choice(const std::string& name, const std::string& data,
     run_case c;
     c.data = data;
     c.fail_at = fail_at;
-    for (const kernel_set* kernels : every_kernel_set())
-        for (const reading& how : readings)
-            for (uint16_t seed : seeds) {
-                c.seed = seed;
-                c.largest_read = how.largest_read;
-                choice expected = by_reading(c, how.buffer);
-                ASSERT_EQ(by_counting(*kernels, c, how.buffer), expected)
-                    << name << ", " << kernels->name << " kernels, seed " << seed << ", buffer "
-                    << how.buffer << ", reads of at most " << how.largest_read << ", failing at "
-                    << fail_at;
-                if (&how == readings) {
-                    ASSERT_EQ(by_the_model(c), expected) << name << ", seed " << seed;
-                }
+    for (const reading& how : readings)
+        for (uint16_t seed : seeds) {
+            c.seed = seed;
+            c.largest_read = how.largest_read;
+            c.window = how.window;
+            choice expected = by_reading(c, how.buffer);
+            if (&how == readings) {
+                ASSERT_EQ(by_the_model(c), expected) << name << ", seed " << seed;
             }
+            for (const kernel_set* kernels : every_kernel_set())
+                ASSERT_EQ(by_counting(*kernels, c, how.buffer, how.unmappable_window), expected)
+                    << name << ", " << kernels->name << " kernels, seed " << seed << ", buffer "
+                    << how.buffer << ", reads of at most " << how.largest_read << ", windows of "
+                    << how.window << " up to window " << how.unmappable_window << ", failing at "
+                    << fail_at;
+        }
 }
 
 std::string numbered(int first, int count, const char* line_end = "\n")
@@ -88,7 +97,7 @@ std::vector<uint16_t> some_seeds(int count)
     return seeds;
 }
 
-TEST(choose_by_counting, chooses_as_reading_every_line_does)
+TEST(counting_pass, chooses_as_reading_every_line_does)
 {
     const std::string lines = numbered(1, 300);
     const std::string marked_block = padded_to(lines, 0);
@@ -149,7 +158,7 @@ TEST(choose_by_counting, chooses_as_reading_every_line_does)
                 return text + lines;
             }()},
         // Where a batch were taken whole, the bytes past the fill would
-        // make pieces after the last line, which most seeds take.
+        // make candidates after the last line, which most seeds take.
         {"31 blocks, one short of a batch: only CRs, then two lines",
             repeat('\r', 30 * block_size) + "a\nb\n" + repeat('\r', block_size - 4)},
         {"lines of pieces ending early in batches of short lines",
@@ -172,7 +181,7 @@ TEST(choose_by_counting, chooses_as_reading_every_line_does)
             }()},
         // Batches of short CR LF lines (32 blocks, the second starting at
         // 16384) whose CRs before the first LF, or after the last, keep a
-        // piece below the limit: 480 bytes in progress and 15 or 9 before
+        // candidate below the limit: 480 bytes in progress and 15 or 9 before
         // the first LF (499 with the CRs), or 2 after the last LF and 496 in
         // the next block.
         {"CRs before the first LF of a batch of DOS lines",
@@ -181,7 +190,7 @@ TEST(choose_by_counting, chooses_as_reading_every_line_does)
                 text += repeat('+', batch_bytes - 481 - text.size()) + "\n" + repeat('a', 480);
                 return text + repeat('b', 15) + repeat('\r', 10) + "\n" + numbered(1, 3000, "\r\n");
             }()},
-        {"CRs before the first LF of a batch make a piece of 499 bytes less",
+        {"CRs before the first LF of a batch make a candidate of 499 bytes less",
             [&] {
                 std::string text = numbered(1, 1200);
                 text += repeat('+', batch_bytes - 481 - text.size()) + "\n" + repeat('a', 480);
@@ -194,6 +203,18 @@ TEST(choose_by_counting, chooses_as_reading_every_line_does)
                     text += "dos line\r\n";
                 text += repeat('+', 2 * batch_bytes - 11 - text.size()) + "\nxx";
                 return text + repeat('\r', 8) + repeat('y', 496) + "\n" + lines;
+            }()},
+        // The third batch of short lines, taken whole where no candidate of
+        // it is taken, leaves 19 bytes in progress; the CR that follows it,
+        // first in the next batch, is no byte of theirs, so 480 more make a
+        // candidate of 499 and the LF one of its own.
+        {"a CR first after a batch of short lines, then a line of 499 bytes",
+            [&] {
+                std::string text;
+                for (int k = 0; text.size() < 3 * batch_bytes - 100; ++k)
+                    text += "s" + std::to_string(k) + "\n";
+                text += repeat('+', 3 * batch_bytes - 20 - text.size()) + "\n" + repeat('p', 19);
+                return text + "\r" + repeat('y', 480) + "\n" + numbered(1, 3000);
             }()},
         {"LFs only near both ends of blocks, 497 to 500 bytes apart",
             [&] {
@@ -227,13 +248,13 @@ TEST(choose_by_counting, chooses_as_reading_every_line_does)
         expect_same_choice(c.name, c.data, some_seeds(40));
 }
 
-TEST(choose_by_counting, counts_every_block_shape_at_the_boundaries)
+TEST(counting_pass, counts_every_block_shape_at_the_boundaries)
 {
     for (const block_shape& shape : boundary_shapes())
         expect_same_choice(shape.name, shape_file(shape), some_seeds(10));
 }
 
-TEST(choose_by_counting, reports_a_read_error_where_reading_does)
+TEST(counting_pass, reports_a_read_error_where_reading_does)
 {
     const std::string lines = numbered(1, 2000);
     const std::string marked = padded_to(lines, 0) + "\x1A" + lines;
@@ -244,38 +265,64 @@ TEST(choose_by_counting, reports_a_read_error_where_reading_does)
         expect_same_choice("lines", lines, some_seeds(4), fail_at);
 }
 
-// Files of random pieces: short and long lines, CR runs, marks, NULs.
-std::string random_file(std::mt19937& random, size_t size, const std::string& mark = "\x1A")
+// A file read in place that shrinks before, while or after a window is
+// taken: the pass ends the data where the file then ends, or where the
+// window starts when the file ends before it, and chooses as reading that
+// much of the file does.  Taken while the file shrinks, the window is taken
+// whole first and undone, as a fault would cut it anywhere.
+TEST(counting_pass, ends_where_a_file_read_in_place_shrinks)
 {
-    std::string text;
-    for (int k = 0; text.size() < size; ++k) {
-        unsigned kind = random() % 100;
-        if (kind < 70)
-            text += "n" + std::to_string(k) + repeat('s', random() % 60) + "\n";
-        else if (kind < 78)
-            text += "L" + std::to_string(k) + repeat('l', 400 + random() % 1200) + "\n";
-        else if (kind < 86)
-            text += repeat('\r', 1 + random() % (kind < 84 ? 3 : 600));
-        else if (kind < 88)
-            text += mark;
-        else if (kind < 94)
-            text += std::string("z\0\xFF", 3) + std::to_string(k);
-        else
-            text += "\r\n";
-    }
-    return text;
+    using moment = memory_platform::shrinking::moment;
+    const size_t window = 4096;
+    const std::string lines = numbered(1, 1500);
+    const std::string files[] = {
+        lines,
+        long_lines_file() + lines,
+        padded_to(numbered(1, 900, "\r\n"), 0) + "\x1A" + lines,
+    };
+    for (const std::string& data : files)
+        for (size_t number : {size_t{0}, size_t{1}, size_t{3}})
+            for (moment when : {moment::before, moment::inside, moment::after}) {
+                const size_t start = number * window;
+                const size_t end = start + window;
+                for (size_t to : {size_t{0}, start - 1 + (start == 0), start, start + 1,
+                         start + 700, end - 1, end, end + 512, data.size() - 1}) {
+                    // Bytes taken stay taken: the file ends at the window's
+                    // start at the soonest, or at its end once it is taken.
+                    size_t ends
+                        = std::max(to, std::min(when == moment::after ? end : start, data.size()));
+                    run_case c;
+                    c.data = data.substr(0, ends);
+                    for (uint16_t seed : some_seeds(6)) {
+                        c.seed = seed;
+                        choice expected = by_reading(c, window);
+                        for (const kernel_set* kernels : every_kernel_set()) {
+                            memory_platform system(data);
+                            system.window = window;
+                            system.shrinks = {number, to, when};
+                            char chosen[line_capacity] = "";
+                            read_result result = counting_pass(*kernels).choose(
+                                system, seed, read_buffer(window), window, chosen);
+                            ASSERT_EQ(printed(result, chosen), expected)
+                                << kernels->name << " kernels, seed " << seed << ", " << data.size()
+                                << " bytes shrinking to " << to << " at window " << number << " ("
+                                << static_cast<int>(when) << ")";
+                        }
+                    }
+                }
+            }
 }
 
-TEST(choose_by_counting, chooses_as_reading_does_in_random_files)
+TEST(counting_pass, chooses_as_reading_does_in_random_files)
 {
     std::mt19937 random(4242);
     for (int i = 0; i < 60; ++i) {
-        std::string data = random_file(random, 1000 + random() % 40000);
+        std::string data = random_dos_text(random, 1000 + random() % 40000);
         expect_same_choice("random file " + std::to_string(i), data, some_seeds(10));
     }
 }
 
-TEST(choose_by_counting, chooses_as_reading_does_past_the_selection_limit)
+TEST(counting_pass, chooses_as_reading_does_past_the_selection_limit)
 {
     // Past 32,767 lines only the draw 0 takes a line: these files are long
     // enough that most seeds take lines there.
@@ -284,7 +331,7 @@ TEST(choose_by_counting, chooses_as_reading_does_past_the_selection_limit)
     for (int k = 0; k < 150'000; ++k)
         data += "n" + std::to_string(k) + repeat('s', random() % 30) + (k % 3 ? "\n" : "\r\n");
     // Marks after a byte of the line, so that they seldom end the data.
-    std::string mixed = random_file(random, 3'000'000, "m\x1A");
+    std::string mixed = random_dos_text(random, 3'000'000, "m\x1A");
     for (const auto* file : {&data, &mixed}) {
         int chosen_late = 0;
         for (uint16_t seed : some_seeds(24)) {

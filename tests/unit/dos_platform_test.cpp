@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/line_selection.hpp"
+#include "core/portable_pass.hpp"
 #include "core/tazbel.hpp"
 #include "dos/dos_clock.hpp"
 #include "reference_model.hpp"
@@ -168,7 +169,7 @@ TEST(dos_platform, reports_the_errors_and_short_writes_dos_gives)
         scripted_dos dos;
         dos.data = data;
         dos.faults = c.faults;
-        int status = tazbel::run(dos);
+        int status = tazbel::run(dos, tazbel::portable_pass());
         EXPECT_EQ(dos.output, c.output) << c.name;
         EXPECT_EQ(dos.errors, c.errors) << c.name;
         EXPECT_EQ(status, c.status) << c.name;
@@ -181,7 +182,7 @@ TEST(dos_platform, a_file_dos_cannot_open_gives_the_failure_message)
 {
     scripted_dos dos;
     dos.file_exists = false;
-    EXPECT_EQ(tazbel::run(dos), 1);
+    EXPECT_EQ(tazbel::run(dos, tazbel::portable_pass()), 1);
     EXPECT_EQ(dos.output, "Memory fault -- core dumped\r\n");
     EXPECT_EQ(dos.errors, "");
 }

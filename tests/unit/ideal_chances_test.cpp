@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "core/line_selection.hpp"
@@ -134,15 +135,41 @@ TEST(chances, of_the_longest_files_keep_their_digits)
     double logarithm = below + static_cast<double>(lines - 32766) * std::log10(1.0 - 1.0 / 32768);
     decimal first = in_decimal(printed(lines, 1), 3);
     EXPECT_EQ(first.exponent, static_cast<int64_t>(std::floor(logarithm)));
-    EXPECT_NEAR(first.mantissa, std::pow(10.0, logarithm - std::floor(logarithm)), 0.002);
+    EXPECT_NEAR(static_cast<double>(first.digits) / 1000,
+        std::pow(10.0, logarithm - std::floor(logarithm)), 0.002);
 
     // The rounding carries into the exponent: 9.9996 is 1.000e+01.
     decimal carried = in_decimal(chance{0.99996L * 0.625L, 4}, 3); // 9.99936
-    EXPECT_EQ(carried.mantissa, 1.0);
+    EXPECT_EQ(carried.digits, 1000u);
     EXPECT_EQ(carried.exponent, 1);
-    EXPECT_EQ(in_decimal(printed(1, 1), 3).mantissa, 1.0);
+    EXPECT_EQ(in_decimal(printed(1, 1), 3).digits, 1000u);
     EXPECT_EQ(in_decimal(printed(1, 1), 3).exponent, 0);
     EXPECT_LT(in_decimal(first_half(most_lines), 4).exponent, -6000000);
+}
+
+} // namespace
+
+namespace {
+
+// A share in four decimals is the double's exact value rounded, a half to
+// even, as the C library's printf rounds it.
+TEST(in_fixed_decimals, rounds_the_double_as_printf_does)
+{
+    const long double values[] = {0.0L, 1.0L, 0.5L, 1.0L / 32, 3.0L / 32, 0.49995L, 0.00005L,
+        0.4962L, 2.0L / 3, 0.99995L, 0.000049999L};
+    for (long double value : values) {
+        chance c;
+        int shift = 0;
+        c.fraction = frexpl(value, &shift);
+        c.exponent = shift;
+        char text[32];
+        snprintf(text, sizeof text, "%.4f", static_cast<double>(value));
+        const uint64_t digits = in_fixed_decimals(c, 4);
+        char mine[32];
+        snprintf(mine, sizeof mine, "%llu.%04llu", static_cast<unsigned long long>(digits / 10000),
+            static_cast<unsigned long long>(digits % 10000));
+        EXPECT_STREQ(mine, text) << static_cast<double>(value);
+    }
 }
 
 } // namespace

@@ -69,11 +69,11 @@ TEST(is_taken, boundaries_of_the_quotient)
 {
     struct {
         uint16_t draw;
-        uint64_t line;
+        uint64_t number; // of the candidate
         bool taken;
     } cases[] = {
         {0, 1, true},
-        {32767, 1, true}, // the first line is always taken
+        {32767, 1, true}, // the first candidate is always taken
         {16383, 2, true},
         {16384, 2, false}, // 16383.5
         {10922, 3, true},
@@ -94,21 +94,22 @@ TEST(is_taken, boundaries_of_the_quotient)
         {32767, 1ull << 63, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(is_taken(c.draw, c.line), c.taken) << "draw " << c.draw << " line " << c.line;
+        EXPECT_EQ(is_taken(c.draw, c.number), c.taken)
+            << "draw " << c.draw << ", candidate " << c.number;
 }
 
 TEST(is_taken, agrees_with_the_floating_point_quotient)
 {
-    std::vector<uint64_t> lines;
+    std::vector<uint64_t> numbers;
     for (uint64_t k = 2; k <= 400; ++k)
-        lines.push_back(k);
+        numbers.push_back(k);
     for (uint64_t k : {1057u, 4681u, 10000u, 32766u, 32767u, 32768u, 65535u, 100000u})
-        lines.push_back(k);
-    for (uint64_t k : lines)
+        numbers.push_back(k);
+    for (uint64_t k : numbers)
         for (uint32_t draw = 0; draw <= 32767; ++draw)
             ASSERT_EQ(
                 is_taken(static_cast<uint16_t>(draw), k), draw < 32767.0 / static_cast<double>(k))
-                << "draw " << draw << " line " << k;
+                << "draw " << draw << ", candidate " << k;
 }
 
 // The number of the line chosen from a file of count lines, 0 for none.
@@ -120,7 +121,7 @@ int chosen_among(uint16_t seed, int count)
     char chosen[16] = "";
     for (int k = 1; k <= count; ++k)
         selection.offer(std::to_string(k).c_str(), chosen);
-    EXPECT_EQ(selection.lines_offered(), static_cast<uint64_t>(count));
+    EXPECT_EQ(selection.candidates_offered(), static_cast<uint64_t>(count));
     return chosen[0] == '\0' ? 0 : std::stoi(chosen);
 }
 
@@ -144,7 +145,7 @@ TEST(line_selection, worked_choices)
             << "seed " << c.seed << ", " << c.lines << " lines";
 }
 
-TEST(line_selection, draws_once_per_line_whether_taken_or_not)
+TEST(line_selection, draws_once_per_candidate_whether_taken_or_not)
 {
     generator source;
     source.seed(29969);
@@ -161,8 +162,8 @@ TEST(line_selection, the_copy_ends_at_a_nul)
     source.seed(1);
     line_selection selection(source);
     char chosen[16] = "old";
-    const char line[] = "ab\0cd\n";
-    selection.offer(line, chosen);
+    const char candidate[] = "ab\0cd\n";
+    selection.offer(candidate, chosen);
     EXPECT_EQ(std::string(chosen), "ab");
 }
 

@@ -82,6 +82,16 @@ TEST(output_writer, reports_a_failed_write_and_writes_nothing_after_it)
     EXPECT_FALSE(writer.write("b\n"));
     EXPECT_FALSE(writer.flush());
     EXPECT_EQ(system.output, "");
+
+    // A write that fails as the buffer fills, in the middle of a text.
+    memory_platform full;
+    full.output_fails = true;
+    char small[4];
+    output_writer cut_short(full, small, sizeof small, line_ends::as_written);
+    EXPECT_FALSE(cut_short.write("abcdef"));
+    full.output_fails = false;
+    EXPECT_FALSE(cut_short.flush());
+    EXPECT_EQ(full.output, "");
 }
 
 } // namespace

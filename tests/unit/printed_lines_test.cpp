@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "core/line_selection.hpp"
@@ -96,6 +97,30 @@ TEST(find_printed_lines, of_the_longest_files_is_the_last_line_taken)
             ASSERT_EQ(printed[seed], taken_last_from_the_end(static_cast<uint16_t>(seed), lines))
                 << lines << " lines, seed " << seed;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Every seed takes a line among any lines_within_which_every_seed_takes_one()
+// in a row: from n lines, none prints a line before n - that + 1, and the
+// bound is the widest gap, so some seed comes within a line of it.
+TEST(lines_within_which_every_seed_takes_one, bounds_the_line_any_seed_prints)
+{
+    static uint64_t printed[seed_count];
+    const uint64_t window = lines_within_which_every_seed_takes_one();
+    EXPECT_GT(window, uint64_t{32767});
+    uint64_t widest = 0;
+    for (uint64_t lines : {window, window + 1, 2 * window, uint64_t{1000000}, uint64_t{123456789},
+             uint64_t{1000000000000}}) {
+        find_printed_lines(lines, printed);
+        const uint64_t earliest = *std::min_element(printed, printed + seed_count);
+        EXPECT_GE(earliest + window, lines + 1) << lines << " lines";
+        widest = std::max(widest, lines - earliest + 1);
+    }
+    // The gaps seen come near the widest, far above the mean of 32768.
+    EXPECT_GT(widest, window / 2);
 }
 
 } // namespace

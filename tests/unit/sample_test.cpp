@@ -72,7 +72,7 @@ TEST(sample, the_program_reads_back_every_line_and_nothing_more)
     text_reader input(system, buffer, sizeof buffer);
     char line[500];
     std::vector<std::string> read;
-    while (input.read_line(line, sizeof line) == read_result::line) {
+    while (input.read_line(line, sizeof line) == read_result::candidate) {
         std::string text = line;
         ASSERT_FALSE(text.empty());
         ASSERT_EQ(text.back(), '\n') << text;

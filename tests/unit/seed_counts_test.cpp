@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // What the printed lines of every seed add up to.
-#include "seed_counts.hpp"
+#include "printed_lines.hpp"
 
 #include <gtest/gtest.h>
 

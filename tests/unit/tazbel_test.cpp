@@ -9,16 +9,28 @@
 #include <string>
 
 #include "memory_platform.hpp"
+#include "pass_runs.hpp"
 #include "test_text.hpp"
 
 using namespace tazbel;
+using tazbel::testing::both_passes;
 using tazbel::testing::memory_platform;
+using tazbel::testing::named_pass;
 using tazbel::testing::numbered_lines;
 using tazbel::testing::repeat;
 
 namespace {
 
-TEST(run, prints_the_chosen_line_with_dos_line_ends)
+// Every whole run on each pass.
+class run_with : public ::testing::TestWithParam<named_pass> {
+protected:
+    int run(memory_platform& system) { return tazbel::run(system, GetParam().pass); }
+};
+
+INSTANTIATE_TEST_SUITE_P(each_pass, run_with, ::testing::ValuesIn(both_passes),
+    [](const ::testing::TestParamInfo<named_pass>& info) { return std::string(info.param.name); });
+
+TEST_P(run_with, prints_the_chosen_line_with_dos_line_ends)
 {
     struct {
         const char* name;
@@ -54,7 +66,7 @@ TEST(run, prints_the_chosen_line_with_dos_line_ends)
     }
 }
 
-TEST(run, seeds_from_both_halves_of_the_clock_and_the_process_number)
+TEST_P(run_with, seeds_from_both_halves_of_the_clock_and_the_process_number)
 {
     std::string data = numbered_lines(50);
     auto expected = memory_platform::seeded(12345, data);
@@ -66,7 +78,7 @@ TEST(run, seeds_from_both_halves_of_the_clock_and_the_process_number)
     EXPECT_EQ(system.output, expected.output);
 }
 
-TEST(run, cr_lf_and_lf_files_choose_the_same_line)
+TEST_P(run_with, cr_lf_and_lf_files_choose_the_same_line)
 {
     for (uint16_t seed = 0; seed < 300; ++seed) {
         auto unix_file = memory_platform::seeded(seed, numbered_lines(40));
@@ -77,7 +89,7 @@ TEST(run, cr_lf_and_lf_files_choose_the_same_line)
     }
 }
 
-TEST(run, every_run_starts_with_nothing_chosen)
+TEST_P(run_with, every_run_starts_with_nothing_chosen)
 {
     auto first = memory_platform::seeded(1, "a\n");
     run(first);
@@ -86,7 +98,7 @@ TEST(run, every_run_starts_with_nothing_chosen)
     EXPECT_EQ(second.output, "");
 }
 
-TEST(run, reads_a_large_file_once_in_order)
+TEST_P(run_with, reads_a_large_file_once_in_order)
 {
     std::string data = numbered_lines(100000);
     auto system = memory_platform::seeded(4242, data);
@@ -99,7 +111,7 @@ TEST(run, reads_a_large_file_once_in_order)
         data.find(system.output.substr(0, system.output.size() - 2) + "\n"), std::string::npos);
 }
 
-TEST(run, failures)
+TEST_P(run_with, failures)
 {
     const std::string read_error = std::string("tazbel: tazbel.dat: ") + strerror(EIO) + "\n";
     const std::string write_error = std::string("tazbel: write error: ") + strerror(ENOSPC) + "\n";
@@ -131,7 +143,7 @@ TEST(run, failures)
     }
 }
 
-TEST(run, a_diagnostic_is_one_line_however_long_the_reason)
+TEST_P(run_with, a_diagnostic_is_one_line_however_long_the_reason)
 {
     struct {
         const char* name;

@@ -20,7 +20,7 @@ const std::string end = "<end>";
 const std::string error = "<error>";
 
 // Every result of the line read, in order, until the data has ended twice
-// in a row or failed: lines (as long as the reader says, NULs and all),
+// in a row or failed: candidates (as long as the reader says, NULs and all),
 // "<end>" and "<error>".
 std::vector<std::string> read_all(memory_platform& system, size_t buffer_size)
 {
@@ -153,7 +153,7 @@ TEST(text_reader, stops_reading_the_file_at_the_end_of_its_data)
     std::vector<unsigned char> buffer(block_size);
     text_reader reader(system, buffer.data(), buffer.size());
     char line[500];
-    ASSERT_EQ(reader.read_line(line, sizeof line), read_result::line);
+    ASSERT_EQ(reader.read_line(line, sizeof line), read_result::candidate);
     ASSERT_EQ(reader.read_line(line, sizeof line), read_result::end);
     EXPECT_EQ(system.position, 2 * block_size); // the block after the mark is not read
 }

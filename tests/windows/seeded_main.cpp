@@ -7,7 +7,9 @@
 
 #include <cstdlib>
 
+#include "core/portable_pass.hpp"
 #include "core/tazbel.hpp"
+#include "counting/counting_pass.hpp"
 #include "windows/windows_platform.hpp"
 
 namespace {
@@ -39,5 +41,11 @@ public:
 int main()
 {
     static seeded_platform system;
-    return tazbel::run(system);
+    // The pass tazbel.exe's main hands to the run.
+#ifdef TAZBEL_PORTABLE_PASS
+    static const tazbel::portable_pass pass;
+#else
+    static const tazbel::counting_pass pass;
+#endif
+    return tazbel::run(system, pass);
 }

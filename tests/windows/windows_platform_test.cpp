@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/tazbel.hpp"
+#include "counting/counting_pass.hpp"
 #include "reference_model.hpp"
 #include "scripted_faults.hpp"
 #include "test_text.hpp"
@@ -144,7 +145,7 @@ TEST_F(windows_platform_run, reports_the_errors_and_short_writes_windows_gives)
         system.seed = c.seed;
         system.faults = fault.faults;
         system.largest_read = 4096;
-        int status = tazbel::run(system);
+        int status = tazbel::run(system, tazbel::counting_pass());
         EXPECT_EQ(system.output, fault.output) << fault.name;
         EXPECT_EQ(system.errors, fault.errors) << fault.name;
         EXPECT_EQ(status, fault.status) << fault.name;

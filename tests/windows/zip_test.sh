@@ -63,5 +63,6 @@ esac
 tr -d '\r' <"$folder/tazbel.dat" | grep -qxF "${line%"$cr"}" || fail "the line printed is not in the sample: $line"
 "$@" "$folder/tazbel-chances.exe" --version | grep -qF "tazbel-chances $version" ||
     fail "tazbel-chances.exe is not version $version"
-"$@" "$folder/tazbel-chances.exe" 10 | grep -q '^ *10  *0\.4999 ' || fail "tazbel-chances.exe 10"
+"$@" "$folder/tazbel-chances.exe" 10 | grep -q "^ *10  *0\\.4999 .*$cr\$" ||
+    fail "tazbel-chances.exe 10, its lines in CR LF"
 echo "tazbel.exe from the zip printed: ${line%"$cr"}"

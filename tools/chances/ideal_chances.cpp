@@ -125,20 +125,45 @@ chance each_line::next()
     return taken(line) * none_later;
 }
 
-decimal in_decimal(chance c, int digits)
+decimal in_decimal(chance c, int decimals)
 {
     if (c.fraction == 0.0L)
-        return {0.0, 0};
+        return {0, 0};
     long double logarithm
         = log10l(c.fraction) + static_cast<long double>(c.exponent) * log10l(2.0L);
     long double exponent = floorl(logarithm);
-    long double scale = powl(10.0L, digits);
-    long double mantissa = roundl(powl(10.0L, logarithm - exponent) * scale) / scale;
-    if (mantissa >= 10.0L) { // 9.9996 rounds up to 10.000: 1.000 and one more
-        mantissa /= 10.0L;
+    long double scale = powl(10.0L, decimals);
+    auto digits = static_cast<uint64_t>(roundl(powl(10.0L, logarithm - exponent) * scale));
+    const auto most = static_cast<uint64_t>(scale) * 10;
+    if (digits >= most) { // 9.9996 rounds up to 10.000: 1.000 and one more
+        digits /= 10;
         exponent += 1.0L;
     }
-    return {static_cast<double>(mantissa), static_cast<int64_t>(exponent)};
+    return {digits, static_cast<int64_t>(exponent)};
+}
+
+uint64_t in_fixed_decimals(const chance& c, int decimals)
+{
+    // The double's exact value, mantissa * 2^shift, times 10^decimals: the
+    // mantissa has 53 bits, so times 5^decimals it fits in 64 bits while
+    // decimals is at most 4; the 2^decimals goes into the shift.
+    int shift = 0;
+    const double fraction = frexp(static_cast<double>(c.value()), &shift);
+    auto mantissa = static_cast<uint64_t>(ldexp(fraction, 53));
+    shift -= 53;
+    uint64_t fives = 1;
+    for (int i = 0; i < decimals; ++i)
+        fives *= 5;
+    const uint64_t scaled = mantissa * fives;
+    shift += decimals;
+    if (shift >= 0)
+        return scaled << shift;
+    if (shift <= -64)
+        return 0;
+    const uint64_t whole = scaled >> -shift;
+    const uint64_t rest = scaled & ((uint64_t{1} << -shift) - 1);
+    const uint64_t half = uint64_t{1} << (-shift - 1);
+    return whole + (rest > half || (rest == half && (whole & 1) != 0));
 }
 
 } // namespace tazbel::chances

@@ -16,7 +16,7 @@
 
 #include <stdint.h>
 
-#include "draws.hpp"
+#include "printed_lines.hpp"
 
 namespace tazbel::chances {
 
@@ -70,13 +70,18 @@ private:
     chance none_later; // that no line after the current one is taken
 };
 
-// A chance in decimal: mantissa * 10^exponent, the mantissa from 1 up to 10
-// rounded to `digits` decimals (or 0 for the chance 0).
+// A chance in decimal: digits / 10^decimals * 10^exponent, its digits
+// from 10^decimals up to 10^(decimals + 1), rounded to the nearest (or 0
+// for the chance 0).
 struct decimal {
-    double mantissa;
+    uint64_t digits;
     int64_t exponent;
 };
-decimal in_decimal(chance c, int digits);
+decimal in_decimal(chance c, int decimals);
+
+// A chance from 0 to 1 in a fixed number of decimals, rounded to the
+// nearest and a half to even, from its value as a double: 4962 for 0.4962.
+uint64_t in_fixed_decimals(const chance& c, int decimals);
 
 } // namespace tazbel::chances
 

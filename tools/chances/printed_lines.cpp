@@ -5,7 +5,6 @@
 
 #include "core/generator.hpp"
 #include "core/line_selection.hpp"
-#include "draws.hpp"
 
 namespace tazbel::chances {
 
@@ -33,6 +32,22 @@ constexpr uint64_t last_line_below_limit = selection_limit - 1;
 constexpr uint32_t bucket_width = 1u << 15;
 constexpr uint32_t bucket_count = (place_mask + 1) / bucket_width;
 
+// The last line below the selection limit that this draw takes.  From the
+// limit on, only the draw 0 takes a line.
+uint64_t last_line_taken_below_limit(uint16_t draw)
+{
+    // A draw that takes a line takes every line before it.
+    uint64_t low = 1, high = last_line_below_limit;
+    while (low < high) {
+        uint64_t middle = low + (high - low + 1) / 2;
+        if (is_taken(draw, middle))
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return low;
+}
+
 // The inverse of an odd number modulo 2^16, by Newton's steps: v * v is 1
 // modulo 8 for every odd v, and each step doubles the bits that are right.
 uint16_t inverse_of(uint32_t odd)
@@ -50,6 +65,7 @@ struct cycle_tables {
     uint16_t inverse_step[class_count];
     uint32_t seed_place[seed_count];
     uint32_t zero_draw_places[class_count]; // sorted
+    uint32_t widest_zero_draw_gap;
     // The seeds by place: bucket b holds the seeds from bucket_start[b].
     uint32_t bucket_start[bucket_count + 1];
     uint32_t place_in_bucket[seed_count];
@@ -85,6 +101,12 @@ void make_tables()
         state = generator::step(state);
     }
     std::sort(tables.zero_draw_places, tables.zero_draw_places + class_count);
+    // The places run round: the last gap ends at the first place, 2^31 on.
+    const uint32_t* zero = tables.zero_draw_places;
+    uint32_t widest = zero[0] + (place_mask + 1) - zero[class_count - 1];
+    for (uint32_t i = 1; i < class_count; ++i)
+        widest = std::max(widest, zero[i] - zero[i - 1]);
+    tables.widest_zero_draw_gap = widest;
 
     uint32_t* start = tables.bucket_start;
     for (uint32_t place : tables.seed_place)
@@ -169,12 +191,38 @@ uint64_t last_zero_draw(uint32_t seed, uint64_t lines)
     return distance < lines ? lines - distance : 0;
 }
 
-} // namespace
-
-void find_printed_lines(uint64_t lines, uint64_t (&printed)[seed_count])
+void make_tables_once()
 {
     if (!tables_made)
         make_tables();
+}
+
+} // namespace
+
+uint32_t taking_draws(uint64_t line_number)
+{
+    // A line is taken by the draws below some bound: find the first draw
+    // that refuses it.
+    uint32_t low = 0, high = draw_count;
+    while (low < high) {
+        uint32_t middle = low + (high - low) / 2;
+        if (is_taken(static_cast<uint16_t>(middle), line_number))
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+uint64_t lines_within_which_every_seed_takes_one()
+{
+    make_tables_once();
+    return tables.widest_zero_draw_gap;
+}
+
+void find_printed_lines(uint64_t lines, uint64_t (&printed)[seed_count])
+{
+    make_tables_once();
     if (lines <= last_line_below_limit) {
         static uint16_t taken[seed_count];
         find_last_taken_below_limit(lines, taken);
@@ -190,6 +238,51 @@ void find_printed_lines(uint64_t lines, uint64_t (&printed)[seed_count])
     }
     for (uint32_t seed = 0; seed < seed_count; ++seed)
         printed[seed] = std::max(uint64_t{taken_below_limit[seed]}, last_zero_draw(seed, lines));
+}
+
+seed_counts count_seeds(uint64_t lines, uint64_t (&printed)[seed_count])
+{
+    std::sort(printed, printed + seed_count);
+    seed_counts counts{};
+    counts.least.seeds = seed_count + 1;
+    uint64_t first_unprinted = 0; // none found yet
+    uint64_t expected = 1; // the line after the last one printed
+    for (uint32_t i = 0; i < seed_count;) {
+        uint64_t line = printed[i];
+        uint32_t seeds = 0;
+        for (; i < seed_count && printed[i] == line; ++i)
+            ++seeds;
+        if (line <= lines / 2)
+            counts.first_half += seeds;
+        if (line == 1)
+            counts.first_line = seeds;
+        if (line == lines)
+            counts.last_line = seeds;
+        if (seeds > counts.most.seeds)
+            counts.most = {line, seeds};
+        if (seeds < counts.least.seeds)
+            counts.least = {line, seeds};
+        if (line != expected && first_unprinted == 0)
+            first_unprinted = expected;
+        counts.unprinted += line - expected;
+        expected = line + 1;
+    }
+    if (expected <= lines && first_unprinted == 0)
+        first_unprinted = expected;
+    counts.unprinted += lines + 1 - expected;
+    if (first_unprinted != 0)
+        counts.least = {first_unprinted, 0};
+    return counts;
+}
+
+uint32_t seeds_by_line::seeds_of(uint64_t line)
+{
+    while (next < seed_count && sorted[next] < line)
+        ++next;
+    uint32_t seeds = 0;
+    for (; next < seed_count && sorted[next] == line; ++next)
+        ++seeds;
+    return seeds;
 }
 
 } // namespace tazbel::chances

@@ -34,6 +34,8 @@
 //
 // The tables take 1.5 MiB, whatever n; they are made once, at the first
 // call, from 65,536 steps of the generator and a sort.
+//
+// Below them, what those lines add up to: the figures of one row.
 #ifndef TAZBEL_TOOLS_PRINTED_LINES_HPP
 #define TAZBEL_TOOLS_PRINTED_LINES_HPP
 
@@ -45,9 +47,61 @@ namespace tazbel::chances {
 // as likely as any other (the clock's low half runs through them all).
 constexpr uint32_t seed_count = 65536;
 
+// The number of values a draw can take, 0 to 32767.
+constexpr uint32_t draw_count = 32768;
+
+// How many of the draw_count draws take the line with this number: the
+// draws below that count do.
+uint32_t taking_draws(uint64_t line_number);
+
 // Sets printed[seed] to the number of the line that tazbel, seeded with
 // seed, prints from a file of `lines` lines (1 or more).
 void find_printed_lines(uint64_t lines, uint64_t (&printed)[seed_count]);
+
+// Every seed draws a 0, and so takes a line, among any this many lines in
+// a row: the widest gap between two places of a zero draw.  So from a file
+// of n lines no seed prints a line before line n - this + 1.
+uint64_t lines_within_which_every_seed_takes_one();
+
+// A line and the number of seeds that print it.
+struct line_seeds {
+    uint64_t line;
+    uint32_t seeds;
+};
+
+// What the printed lines of every seed add up to, for a file of n lines.
+struct seed_counts {
+    // Seeds that print one of lines 1 to n / 2, n / 2 rounded down, so that
+    // the middle line of an odd count is in the second half.
+    uint32_t first_half;
+    uint32_t first_line; // seeds that print line 1
+    uint32_t last_line; // seeds that print line n
+    uint64_t unprinted; // lines that no seed prints
+    // The line the most seeds print and the one the fewest print (0 when
+    // some line is unprinted); the first such line where several are.
+    line_seeds most;
+    line_seeds least;
+};
+
+// The figures of a file of `lines` lines, from the line each seed prints;
+// sorts printed by line.
+seed_counts count_seeds(uint64_t lines, uint64_t (&printed)[seed_count]);
+
+// The seeds that print each line, asked for line by line from line 1 on,
+// from the printed lines sorted.
+class seeds_by_line {
+public:
+    explicit seeds_by_line(const uint64_t (&sorted)[seed_count])
+        : sorted(sorted)
+    {
+    }
+
+    uint32_t seeds_of(uint64_t line);
+
+private:
+    const uint64_t (&sorted)[seed_count];
+    uint32_t next = 0;
+};
 
 } // namespace tazbel::chances
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "file_candidates.hpp"
+#include "candidate_reading.hpp"
 
 #include <string.h>
 
-namespace tazbel::chances {
+namespace tazbel::testing {
 
 namespace {
 
@@ -17,12 +17,12 @@ bool is_text(unsigned char byte)
 
 } // namespace
 
-bool file_candidates::block_watch::open_data(const char* name)
+bool candidate_reading::block_watch::open_data(const char* name)
 {
     return system.open_data(name);
 }
 
-long file_candidates::block_watch::read_data(unsigned char* buffer, size_t size)
+long candidate_reading::block_watch::read_data(unsigned char* buffer, size_t size)
 {
     if (handed == block_end) {
         if (block_end == fill.filled) {
@@ -46,7 +46,7 @@ long file_candidates::block_watch::read_data(unsigned char* buffer, size_t size)
     return static_cast<long>(count);
 }
 
-void file_candidates::block_watch::look_at(const unsigned char* block, size_t size)
+void candidate_reading::block_watch::look_at(const unsigned char* block, size_t size)
 {
     uint64_t at_line = line_at_block;
     if (past_the_data) {
@@ -93,7 +93,7 @@ void file_candidates::block_watch::look_at(const unsigned char* block, size_t si
     }
 }
 
-bool file_candidates::block_watch::met_first_mark(mark_note& seen)
+bool candidate_reading::block_watch::met_first_mark(mark_note& seen)
 {
     bool met = first_mark_met;
     first_mark_met = false;
@@ -101,7 +101,7 @@ bool file_candidates::block_watch::met_first_mark(mark_note& seen)
     return met;
 }
 
-uint64_t file_candidates::block_watch::read_to_end()
+uint64_t candidate_reading::block_watch::read_to_end()
 {
     past_the_data = true;
     unsigned char rest[block_size];
@@ -109,24 +109,24 @@ uint64_t file_candidates::block_watch::read_to_end()
     return last_text_line;
 }
 
-file_candidates::file_candidates(platform& system)
+candidate_reading::candidate_reading(platform& system)
     : watch(system, *this)
     , reader(watch, block, sizeof block)
 {
 }
 
-bool file_candidates::open(const char* name)
+bool candidate_reading::open(const char* name)
 {
     return watch.open_data(name);
 }
 
-void file_candidates::note(const mark_note& seen)
+void candidate_reading::note(const mark_note& seen)
 {
     notes[(first_note + note_count) % most_notes] = seen;
     ++note_count;
 }
 
-file_candidates::found file_candidates::next()
+candidate_reading::found candidate_reading::next()
 {
     if (!answered) {
         result = reader.read_line(line, sizeof line);
@@ -135,7 +135,7 @@ file_candidates::found file_candidates::next()
         // goes on after its block; or it ended the data.
         mark_note first{};
         if (watch.met_first_mark(first)) {
-            if (result == read_result::line) {
+            if (result == read_result::candidate) {
                 note(first);
             } else if (result == read_result::end) {
                 uint64_t after = watch.read_to_end();
@@ -147,7 +147,7 @@ file_candidates::found file_candidates::next()
     // The text hidden before the candidate, or all of it at the end.
     while (note_count > 0) {
         const mark_note& passed = notes[first_note];
-        if (result == read_result::line && passed.text_end > text_read)
+        if (result == read_result::candidate && passed.text_end > text_read)
             break;
         first_note = (first_note + 1) % most_notes;
         --note_count;
@@ -182,4 +182,4 @@ file_candidates::found file_candidates::next()
     return found::candidate;
 }
 
-} // namespace tazbel::chances
+} // namespace tazbel::testing

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// A data file read as tazbel reads it, candidate by candidate, through the
-// core's own line read: each candidate with the line of the file it starts
+// The reference for tazbel-chances -f: a data file read as tazbel reads it,
+// candidate by candidate, through the core's own line read, which the
+// check's counting must agree with: each candidate with the line of the file it starts
 // on, and the text of the file that the reading never delivers.
 //
 // The line read sees no lines of the file, only its decoded text.  So the
@@ -10,8 +11,8 @@
 // line after all the LFs before it: those of the candidates before it, and
 // those hidden in every block whose decoded text ends at or before its
 // first byte.
-#ifndef TAZBEL_TOOLS_FILE_CANDIDATES_HPP
-#define TAZBEL_TOOLS_FILE_CANDIDATES_HPP
+#ifndef TAZBEL_TESTS_CANDIDATE_READING_HPP
+#define TAZBEL_TESTS_CANDIDATE_READING_HPP
 
 #include <stddef.h>
 #include <stdint.h>
@@ -21,10 +22,10 @@
 #include "core/selection_pass.hpp"
 #include "core/text_stream.hpp"
 
-namespace tazbel::chances {
+namespace tazbel::testing {
 
 // One piece the line read delivers: what tazbel counts as a line.
-struct candidate {
+struct read_candidate {
     uint64_t line; // the line of the file it starts on, from 1
     size_t length; // its bytes, CRs gone, NULs kept
     size_t first_nul; // where its first NUL stands, or length if none does
@@ -33,7 +34,7 @@ struct candidate {
 
 // Text of the file that the line read passes over: bytes other than CR,
 // LF, NUL and the mark.
-struct unread_text {
+struct read_unread_text {
     uint64_t mark_line; // the line of the mark that hides it
     uint64_t last_line; // the last line it stands on
     // The mark stood first in its block with no line in progress: it ended
@@ -42,13 +43,13 @@ struct unread_text {
     bool ends_data;
 };
 
-class file_candidates {
+class candidate_reading {
 public:
     // What next() found.
     enum class found { candidate, unread, end, error };
 
     // Reads one file, once.
-    explicit file_candidates(platform& system);
+    explicit candidate_reading(platform& system);
 
     // Opens the named file; false when it cannot be (see error_text).
     bool open(const char* name);
@@ -56,8 +57,8 @@ public:
     // The next candidate, or the next stretch of unread text before it, or
     // the end of the data, or a read error (see error_text).
     found next();
-    const candidate& last_candidate() const { return current; }
-    const unread_text& last_unread() const { return unread; }
+    const read_candidate& last_candidate() const { return current; }
+    const read_unread_text& last_unread() const { return unread; }
     const char* error_text() { return watch.error_text(); }
 
 private:
@@ -73,7 +74,7 @@ private:
     // a time, and notes each block's mark as it does.
     class block_watch final : public platform {
     public:
-        block_watch(platform& system, file_candidates& owner)
+        block_watch(platform& system, candidate_reading& owner)
             : system(system)
             , owner(owner)
         {
@@ -104,7 +105,7 @@ private:
         void look_at(const unsigned char* block, size_t size);
 
         platform& system;
-        file_candidates& owner;
+        candidate_reading& owner;
         // The file, read ahead a whole number of blocks at a time.
         unsigned char ahead[64 * block_size] = {};
         fill_result fill{0, false, false};
@@ -131,10 +132,10 @@ private:
     uint64_t line_feeds_read = 0; // LFs delivered
     uint64_t line_feeds_hidden = 0; // LFs hidden before the next candidate
     // The text after a mark that ended the data, until it is told.
-    unread_text after_the_data{};
+    read_unread_text after_the_data{};
 
     // The line read's last answer, until the unread text before it is told.
-    read_result result = read_result::line;
+    read_result result = read_result::candidate;
     bool answered = false;
 
     // The blocks with a mark whose text the next candidate has not yet
@@ -144,10 +145,10 @@ private:
     size_t first_note = 0;
     size_t note_count = 0;
 
-    candidate current{};
-    unread_text unread{};
+    read_candidate current{};
+    read_unread_text unread{};
 };
 
-} // namespace tazbel::chances
+} // namespace tazbel::testing
 
 #endif

@@ -397,12 +397,16 @@ class Source:
         return None
 
 
-def operand_after(tokens, i):
-    """The tokens right of the comparison at i, up to the end of the operand."""
+def operand_after(tokens, i, brackets=()):
+    """The tokens right of the comparison at i, up to the end of the
+    operand; over the template brackets given."""
     depth = 0
     j = i + 1
     while j < len(tokens):
         text = tokens[j].text
+        if j in brackets and text == "<":
+            j = brackets[j] + 1
+            continue
         if text in ("(", "[", "{"):
             depth += 1
         elif text in (")", "]", "}"):
@@ -415,11 +419,14 @@ def operand_after(tokens, i):
     return i + 1, j
 
 
-def operand_before(tokens, i):
+def operand_before(tokens, i, brackets=()):
     depth = 0
     j = i - 1
     while j >= 0:
         text = tokens[j].text
+        if j in brackets and text in (">", ">>"):
+            j = brackets[j] - 1
+            continue
         if text in (")", "]", "}"):
             depth += 1
         elif text in ("(", "[", "{"):
@@ -733,8 +740,10 @@ def in_constant_expression(source, i):
                        and source.templates[j] > i]
     if depth_templates:
         return True
-    # Walk out to the start of the statement or declaration.
+    # Walk out to the start of the statement or declaration: a case's
+    # label ends at its colon, which no ? of this statement matches.
     j = i - 1
+    colons = 0
     while j >= 0:
         text = tokens[j].text
         if text in CLOSERS and j in source.partner:
@@ -752,7 +761,13 @@ def in_constant_expression(source, i):
                     return True
         if text in (";", "{", "}"):
             break
-        if text in ("constexpr", "case", "enum"):
+        if text == ":":
+            colons += 1
+        elif text == "?":
+            colons -= 1
+        elif text in ("case", "default") and colons > 0:
+            break
+        elif text in ("constexpr", "case", "enum"):
             return True
         j -= 1
     return False
@@ -818,8 +833,8 @@ def mutants(path, text, constants, types=frozenset(), floating=frozenset(),
             whole = source.extent(i, PRECEDENCE[token.text]) if not token.directive else None
             # The comparison's operands two ways, by precedence and by the
             # tokens that end them: where they part, it is compiled alone.
-            agreed = whole is not None and whole == (operand_before(tokens, i)[0],
-                                                     operand_after(tokens, i)[1])
+            agreed = whole is not None and whole == (operand_before(tokens, i, brackets)[0],
+                                                     operand_after(tokens, i, brackets)[1])
             make("relational", token.start, token.end, RELATIONAL[token.text], whole,
                  schema=live and agreed)
             if token.directive:

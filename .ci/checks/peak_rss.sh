@@ -63,7 +63,11 @@ said() { printf '%s KiB on %s' "$1" "$2"; [ -z "$3" ] || printf ' (%s KiB privat
 text 2M
 mv "$folder/tazbel.dat" "$folder/text"
 mkfifo "$folder/tazbel.dat"
-(for _ in 1 2 3 4 5 6; do cat "$folder/text" >"$folder/tazbel.dat"; done) &
+# One feed for each run that measure makes: a feed with no reader would
+# wait for one for ever.
+runs=3
+[ ${#probe[@]} -eq 0 ] || runs=6
+(for _ in $(seq "$runs"); do cat "$folder/text" >"$folder/tazbel.dat"; done) &
 feeder=$!
 measure
 fifo=$peak fifo_private=$private

@@ -332,6 +332,39 @@ TEST(check_data_file, fails_on_a_file_it_cannot_read_through)
     EXPECT_EQ(stopped.output.find("as tazbel reads"), std::string::npos) << stopped.output;
 }
 
+// Read in place, a file that shrinks under the check, or whose window
+// faults where it goes on, stops it as a read error does.
+TEST(check_data_file, stops_where_a_file_read_in_place_shrinks_or_faults)
+{
+    using moment = memory_platform::shrinking::moment;
+    const std::string data = numbered_lines(2000);
+    struct {
+        size_t to; // the file shrinks to, inside window 2; 0: it does not
+        size_t fail_at; // a read error; past the file: none
+        std::string reason;
+    } cases[] = {
+        {5000, size_t(-1), "File shrank while it was read"},
+        {0, 4096 + 100, "Input/output error"},
+    };
+    for (const auto& c : cases) {
+        memory_platform system(data);
+        system.window = 2048;
+        system.fail_at = c.fail_at;
+        if (c.to != 0)
+            system.shrinks = {2, c.to, moment::inside};
+        run_result result = run(system, {"-f", "data"});
+        EXPECT_EQ(result.status, 2) << c.reason;
+        EXPECT_EQ(result.errors, "tazbel-chances: data: " + c.reason + "\n");
+        EXPECT_EQ(result.output.find("as tazbel reads"), std::string::npos) << result.output;
+    }
+    // Read whole in place, the file is checked as it is read.
+    memory_platform whole(data);
+    whole.window = 2048;
+    run_result read = run(whole, {"-f", "data"});
+    EXPECT_EQ(read.status, 1) << read.errors;
+    EXPECT_EQ(read.output, check(data).output);
+}
+
 TEST(check_data_file, reads_standard_input_once)
 {
     memory_platform system("a\nb\n");
@@ -370,12 +403,14 @@ public:
 };
 
 // The events of the reading, and whether it read to the end.
-std::pair<std::vector<std::string>, bool> fast_reading(
-    const std::string& data, size_t largest_read, size_t fail_at, const kernel_set& kernels)
+// window: the bytes shown in place at a time, or 0 for none.
+std::pair<std::vector<std::string>, bool> fast_reading(const std::string& data, size_t largest_read,
+    size_t fail_at, const kernel_set& kernels, size_t window)
 {
     memory_platform system(data);
     system.largest_read = largest_read;
     system.fail_at = fail_at;
+    system.window = window;
     quiet_tool tool(system);
     progress_line progress(system, tool);
     recorded sink;
@@ -425,20 +460,28 @@ void expect_the_same_reading(
     const std::string& data, size_t largest_read, size_t fail_at, const std::string& what)
 {
     const auto expected = reference_reading(data, largest_read, fail_at);
-    for (const kernel_set* kernels : tazbel::testing::every_kernel_set()) {
-        const auto read = fast_reading(data, largest_read, fail_at, *kernels);
-        EXPECT_EQ(read.second, expected.second) << what << ", " << kernels->name;
-        if (read.first != expected.first) {
-            size_t at = 0;
-            while (at < read.first.size() && at < expected.first.size()
-                && read.first[at] == expected.first[at])
-                ++at;
-            ADD_FAILURE() << what << ", " << kernels->name << ": event " << at << " is "
-                          << (at < read.first.size() ? read.first[at] : "none")
-                          << ", the line read's "
-                          << (at < expected.first.size() ? expected.first[at] : "none");
+    // Read in place too, in windows of 1 to 16 blocks, where no read fails:
+    // a window that faults stops the reading where it starts.
+    std::vector<size_t> windows = {0};
+    if (fail_at >= data.size())
+        windows.push_back(block_size * (1 + largest_read % 16));
+    for (size_t window : windows)
+        for (const kernel_set* kernels : tazbel::testing::every_kernel_set()) {
+            const auto read = fast_reading(data, largest_read, fail_at, *kernels, window);
+            const std::string how
+                = what + ", " + kernels->name + ", windows of " + std::to_string(window);
+            EXPECT_EQ(read.second, expected.second) << how;
+            if (read.first != expected.first) {
+                size_t at = 0;
+                while (at < read.first.size() && at < expected.first.size()
+                    && read.first[at] == expected.first[at])
+                    ++at;
+                ADD_FAILURE() << how << ": event " << at << " is "
+                              << (at < read.first.size() ? read.first[at] : "none")
+                              << ", the line read's "
+                              << (at < expected.first.size() ? expected.first[at] : "none");
+            }
         }
-    }
 }
 
 // Lines short and long, empty ones of every line end, CR runs, marks,

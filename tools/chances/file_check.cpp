@@ -326,7 +326,9 @@ int check_data_file(progress_line& progress, tool_system& tool, const char* name
     if (!whole) {
         found.summary.stopped_at = reading.line_reached();
         found.stop();
-        report_error_about(progress, name, false, progress.error_text());
+        const char* reason = reading.stopped_because();
+        report_error_about(
+            progress, name, false, reason != nullptr ? reason : progress.error_text());
         summary = found.summary;
         return trouble;
     }

@@ -153,37 +153,58 @@ void line_gatherer::finish()
     flush_run();
 }
 
-bool file_reading::read(platform& system, progress_line& progress)
-{
-    uint64_t bytes_read = 0;
-    for (;;) {
-        fill_result fill = fill_blocks(system, buffer, sizeof buffer);
-        bytes_read += fill.filled;
-        progress.advance(bytes_read);
-        blocks(buffer, fill.filled / block_size);
-        // Only the file's last block can be short.
-        size_t rest = fill.filled % block_size;
-        if (rest > 0) {
-            if (data_ended)
-                past_the_data(buffer + fill.filled - rest, rest);
-            else
-                decode(buffer + fill.filled - rest, rest);
-        }
-        // Past the end of the data the file is read only for the text the
-        // mark hides, which tazbel never reads: an error there is no error
-        // of tazbel's.
-        if (fill.failed && data_ended)
-            break;
-        if (fill.failed) {
-            // What was read is told; the candidate in progress is lost, as
-            // the line read loses it.
-            notes_placed = note_count;
-            tell_notes();
-            lines.finish();
+// The file where it lies, a stretch at a time, while the system shows it
+// so.  A stretch cut short is not taken again: the reading stops there.
+class in_place_reading final : public in_place_work {
+public:
+    in_place_reading(file_reading& reading, progress_line& progress)
+        : reading(reading)
+        , progress(progress)
+    {
+    }
+
+    bool take(const unsigned char* bytes, size_t size) override
+    {
+        if (undone) {
+            // The file shrank under the last stretch.
+            reading.stop_reason = "File shrank while it was read";
             return false;
         }
-        if (fill.ended)
-            break;
+        reading.stretch(bytes, size);
+        taken += size;
+        progress.advance(taken);
+        return true;
+    }
+
+    void undo() override
+    {
+        undone = true;
+        // The pages faulted where the file goes on: a read error.
+        reading.stop_reason = "Input/output error";
+    }
+
+    bool undone = false;
+    uint64_t taken = 0; // bytes
+    file_reading& reading;
+    progress_line& progress;
+};
+
+bool file_reading::read(platform& system, progress_line& progress)
+{
+    in_place_reading in_place(*this, progress);
+    in_place_result shown;
+    do
+        shown = system.read_in_place(in_place);
+    while (shown == in_place_result::taken);
+    bool whole = !in_place.undone
+        && (shown == in_place_result::ended || read_the_rest(system, progress, in_place.taken));
+    if (!whole) {
+        // What was read is told; the candidate in progress is lost, as
+        // the line read loses it.
+        notes_placed = note_count;
+        tell_notes();
+        lines.finish();
+        return false;
     }
     if (!data_ended) {
         next_block_begins(false);
@@ -197,15 +218,48 @@ bool file_reading::read(platform& system, progress_line& progress)
     return true;
 }
 
+// What the system does not show in place, read into the buffer; false on
+// a read error before the end of the data.
+bool file_reading::read_the_rest(platform& system, progress_line& progress, uint64_t bytes_read)
+{
+    for (;;) {
+        fill_result fill = fill_blocks(system, buffer, sizeof buffer);
+        bytes_read += fill.filled;
+        progress.advance(bytes_read);
+        stretch(buffer, fill.filled);
+        // Past the end of the data the file is read only for the text the
+        // mark hides, which tazbel never reads: an error there is no error
+        // of tazbel's.
+        if (fill.failed && !data_ended)
+            return false;
+        if (fill.failed || fill.ended)
+            return true;
+    }
+}
+
+void file_reading::stretch(const unsigned char* bytes, size_t size)
+{
+    blocks(bytes, size / block_size);
+    // Only the file's last block can be short.
+    size_t rest = size % block_size;
+    if (rest > 0) {
+        if (data_ended)
+            past_the_data(bytes + size - rest, rest);
+        else
+            decode(bytes + size - rest, rest);
+    }
+}
+
 void file_reading::blocks(const unsigned char* bytes, size_t count)
 {
     block_masks masks[scanned_together];
-    const unsigned char* end = bytes + count * block_size;
-    const auto* nul = static_cast<const unsigned char*>(memchr(bytes, 0, count * block_size));
     for (size_t first = 0; first < count; first += scanned_together) {
         const size_t scanned = count - first < scanned_together ? count - first : scanned_together;
         const unsigned char* group = bytes + first * block_size;
+        const unsigned char* end = group + scanned * block_size;
         kernels.scan(group, scanned, masks);
+        // Looked for while the group is in the first-level cache.
+        const auto* nul = static_cast<const unsigned char*>(memchr(group, 0, scanned * block_size));
         for (size_t b = 0; b < scanned; ++b) {
             const unsigned char* block = group + b * block_size;
             if (data_ended) {

@@ -12,6 +12,11 @@
 // decodes it.  A candidate starts on the line after every LF before it:
 // those the reading delivers, and those a mark hides in the blocks before
 // the one it starts in.
+//
+// A file the system shows where it lies (platform::read_in_place) is read
+// so, as tazbel reads it.  The reading cannot take back a stretch once it
+// has told lines of it, so a file that shrinks under it, or whose pages
+// fault, stops the reading as a read error does.
 #ifndef TAZBEL_TOOLS_FILE_READING_HPP
 #define TAZBEL_TOOLS_FILE_READING_HPP
 
@@ -112,6 +117,9 @@ public:
     bool read(platform& system, progress_line& progress);
     // The line the reading has reached.
     uint64_t line_reached() const { return line_now; }
+    // Why the reading stopped where the system gave no reason of its own
+    // (error_text then does), or nullptr.
+    const char* stopped_because() const { return stop_reason; }
 
 private:
     // A mark's note, told once the candidate in progress at its block's end
@@ -121,6 +129,10 @@ private:
         bool mid_line; // its block ends inside a line
     };
 
+    friend class in_place_reading;
+
+    bool read_the_rest(platform& system, progress_line& progress, uint64_t bytes_read);
+    void stretch(const unsigned char* bytes, size_t size);
     void blocks(const unsigned char* bytes, size_t count);
     bool count_block(const block_masks& masks);
     void decode(const unsigned char* block, size_t size);
@@ -138,6 +150,7 @@ private:
     uint64_t candidate_line = 0;
     uint64_t candidate_nul = 0;
     bool data_ended = false;
+    const char* stop_reason = nullptr;
     unread_text after_the_data{};
     // The notes of marks whose block's text the candidate in progress
     // holds, or whose next block has not begun: each such block but the

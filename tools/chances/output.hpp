@@ -136,6 +136,10 @@ public:
     {
         return system.read_data(buffer, size);
     }
+    in_place_result read_in_place(in_place_work& work) override
+    {
+        return system.read_in_place(work);
+    }
     bool write_output(const char* bytes, size_t count) override;
     bool write_error(const char* bytes, size_t count) override;
     const char* error_text() override { return system.error_text(); }

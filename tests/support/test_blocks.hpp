@@ -140,8 +140,10 @@ inline std::vector<block_shape> boundary_shapes()
     shapes.push_back({"dos-lines", then_dos_lines("")});
     shapes.push_back({"crs-beside-the-last-lf-at-500",
         letters_with({{10, '\n'}, {499, '\r'}, {500, '\n'}, {501, '\r'}, {511, '\r'}})});
+    // The last LF first in the last chunk, a CR last in it: the summary's
+    // CR mask is counted whole, its top bit too.
     shapes.push_back({"crs-after-one-lf-at-448",
-        letters_with({{448, '\n'}, {449, '\r'}, {450, '\r'}, {480, '\r'}})});
+        letters_with({{448, '\n'}, {449, '\r'}, {450, '\r'}, {480, '\r'}, {511, '\r'}})});
     shapes.push_back({"crs-either-side-of-the-last-lf-at-447",
         letters_with({{10, '\n'}, {200, '\r'}, {447, '\n'}, {460, '\r'}, {511, '\r'}})});
     // Marks: the data ends at one first in its block, after CRs at most.

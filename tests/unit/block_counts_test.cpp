@@ -80,6 +80,26 @@ block_count by_masks(const std::string& block, size_t stored)
     return count;
 }
 
+// Whether the summary can tell, by the argument in counting_pass.hpp: with
+// no LF, where there is no CR; else where no two LFs in a row stand more
+// than 498 bytes apart as the summary sees them (at most 499 from the first
+// to the last, or one in chunks 1 to 6), and, with CRs, where the piece in
+// progress ends at the first LF below 499 raw bytes and the last LF stands
+// in the last chunk.
+bool summary_can_tell(const std::string& block, size_t stored)
+{
+    size_t first = block.find('\n');
+    size_t last = block.rfind('\n');
+    bool returns = block.find('\r') != std::string::npos;
+    if (first == std::string::npos)
+        return !returns;
+    bool middle = false;
+    for (size_t i = 64; i < 448; ++i)
+        middle |= block[i] == '\n';
+    bool gaps_told = last - first <= 499 || middle;
+    return gaps_told && (!returns || (stored + first < 499 && last >= 448));
+}
+
 // False when the summary cannot tell.
 bool by_summary(const std::string& block, size_t stored, block_count& count)
 {
@@ -104,7 +124,11 @@ TEST(block_counts, every_way_counts_every_shape_as_the_model_does)
                 continue;
             EXPECT_EQ(by_masks(shape.bytes, stored), expected) << where;
             block_count from_summary = {0, 0, false};
-            if (by_summary(shape.bytes, stored, from_summary)) {
+            bool from_summary_told = by_summary(shape.bytes, stored, from_summary);
+            // A block the summary can tell, counted from its masks, is only
+            // slower: the summary must take every one.
+            EXPECT_EQ(from_summary_told, summary_can_tell(shape.bytes, stored)) << where;
+            if (from_summary_told) {
                 EXPECT_EQ(from_summary, expected) << where << ", from the summary";
                 ++told;
             } else {

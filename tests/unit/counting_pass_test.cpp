@@ -36,6 +36,8 @@ const reading readings[] = {
     {512, no_limit},
     {512, 1},
     {1536, 100},
+    // A block and a part of one: the pass takes the whole block alone.
+    {1000, 700},
     {4096, 511},
     {65536, 4093},
     {131072, no_limit},
@@ -345,6 +347,12 @@ TEST(counting_pass, chooses_as_reading_does_past_the_selection_limit)
         }
         EXPECT_GT(chosen_late, 10);
     }
+    // A plain block among short lines, which the pass counts as a whole:
+    // seed 11 takes line 13,398, then none before line 304,093, so that
+    // the block's count is all that stands between the two.
+    std::string plain_block = padded_to(numbered(1, 20'000), 0) + repeat('b', block_size) + "\n";
+    expect_same_choice(
+        "a whole block's line among short lines", plain_block + numbered(20'001, 60'000), {11});
 }
 
 } // namespace

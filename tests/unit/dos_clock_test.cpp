@@ -20,11 +20,14 @@ TEST(dos_clock, local_time_under_est5edt)
     } cases[] = {
         {"first day DOS knows", {1980, 1, 1, 0, 0, 0}, 315550800},
         {"leap day", {2000, 2, 29, 12, 0, 0}, 951843600},
+        {"the day after a century's leap day", {2000, 3, 1, 12, 0, 0}, 951930000},
         {"summer", {2006, 7, 1, 12, 0, 0}, 1151769600},
         {"before 1987: not yet on the first Sunday of April", {1986, 4, 6, 12, 0, 0}, 513190800},
         {"before 1987: last Sunday of April, before 2:00", {1986, 4, 27, 1, 59, 59}, 514969199},
         {"before 1987: last Sunday of April, 3:00 summer time", {1986, 4, 27, 3, 0, 0}, 514969200},
         {"first Sunday of April, before 2:00", {1987, 4, 5, 1, 59, 59}, 544604399},
+        // The hour the clock skips, which a DOS clock still shows: summer time.
+        {"first Sunday of April, 2:30", {1987, 4, 5, 2, 30, 0}, 544602600},
         {"first Sunday of April, 3:00 summer time", {1987, 4, 5, 3, 0, 0}, 544604400},
         {"last Sunday of October, before 1:00", {2006, 10, 29, 0, 59, 59}, 1162097999},
         {"last Sunday of October, the repeated hour reads as standard", {2006, 10, 29, 1, 30, 0},

@@ -198,6 +198,7 @@ TEST(dos_platform, the_error_stream_is_dos_text_in_as_few_writes_as_its_buffer_a
         // The converted LF fills the 512-byte buffer to its last byte.
         {"an LF at the buffer's end", std::string(510, 'a') + "\nbc\n", 2},
         {"an LF past it", std::string(511, 'a') + "\nbc\n", 2},
+        {"all but the buffer's last byte", std::string(511, 'a'), 1},
         {"LFs only", std::string(600, '\n'), 3},
     };
     for (const auto& c : cases) {
@@ -213,10 +214,26 @@ TEST(dos_platform, the_error_stream_is_dos_text_in_as_few_writes_as_its_buffer_a
     }
 }
 
+TEST(dos_platform, a_read_asks_for_what_it_wants_up_to_the_count_cx_holds)
+{
+    const struct {
+        size_t wanted;
+        size_t asked;
+    } cases[] = {{1, 1}, {0xFFFE, 0xFFFE}, {0xFFFF, 0xFFFF}, {0x10000, 0xFFFF}};
+    std::vector<unsigned char> buffer(0x10000);
+    for (const auto& c : cases) {
+        scripted_dos dos;
+        dos.data = std::string(0x20000, 'a');
+        ASSERT_TRUE(dos.open_data("tazbel.dat"));
+        EXPECT_EQ(dos.read_data(buffer.data(), c.wanted), static_cast<long>(c.asked)) << c.wanted;
+        EXPECT_EQ(dos.largest_read, c.asked) << c.wanted;
+    }
+}
+
 TEST(dos_platform, the_clock_is_read_again_when_midnight_passes_between_date_and_time)
 {
     const local_time before = {2024, 3, 19, 23, 59, 59};
-    const local_time after = {2024, 3, 20, 0, 0, 0};
+    const local_time after = {2024, 3, 20, 0, 0, 37};
     scripted_dos dos;
     // The date, the time just before midnight, the date after it; then
     // all three after it.

@@ -131,6 +131,8 @@ TEST(text_reader, decodes_dos_text_the_same_for_every_read_size)
         {512, static_cast<size_t>(-1)},
         {512, 1},
         {2048, 100},
+        // A block and a part of one: the reader takes the whole block alone.
+        {1000, 700},
         {65536, static_cast<size_t>(-1)},
         {65536, 7},
     };

@@ -47,13 +47,17 @@ brackets how many.
 EOF
 # Line 2 is taken by 16384 of the 32768 draws, line 3 by 10923: the first
 # of 3 lines is printed with (1 - 1/2)(1 - 10923/32768) = 0.33333, the last
-# with 0.33334.  Of 1000000 lines the first half is (32767/32768)^500000,
-# below 0.00005 and so in the exponent's form, and the last line 1/32768.
-expect 0 --ideal 1 2 3 1000000 <<'EOF'
+# with 0.33334.  From 65534 lines on every later line is taken by the draw
+# 0 alone, so the first half of n lines is (32767/32768)^ceil(n/2): of
+# 649024 lines 0.000050001, the last shown in four decimals, of 649025
+# 0.000049999, in the exponent's form; the last line's is 1/32768.
+expect 0 --ideal 1 2 3 649024 649025 1000000 <<'EOF'
   lines       first half       first line        last line
       1           0.0000        1.000e+00        1.000e+00
       2           0.5000        5.000e-01        5.000e-01
       3           0.3333        3.333e-01        3.333e-01
+ 649024           0.0001        1.164e-13        3.052e-05
+ 649025        5.000e-05        1.164e-13        3.052e-05
 1000000        2.361e-07        2.595e-18        3.052e-05
 Ideal figures: they take every draw to be equally likely, but tazbel's are
 not, since one seed fixes them all (without --ideal: the real figures).

@@ -101,6 +101,12 @@ lines = told.count(b"\n")
 if status != 0 or lines != 200001:
     failures.append(f"-e, output on the terminal: status {status}, {lines} lines")
 
+# Work of a few milliseconds by the real clock is not told: a clock that
+# runs back or jumps would tell it.
+status, told, listing = run(["-e", "20000"], 1)
+if status != 0 or told != b"" or listing.count(b"\n") != 20001:
+    failures.append(f"-e 20000: status {status}, told {told[:200]!r}")
+
 for failure in failures:
     print(failure)
 sys.exit(1 if failures else 0)

@@ -168,6 +168,9 @@ int read_options(platform& system, int count, char** words, request& r)
                 letters[used++] = ':';
         }
     }
+    // getopt_long's list ends at an entry of zeros: said, though the
+    // list starts as zeros, so that a list one entry short cannot build.
+    longs[option_count] = {nullptr, 0, nullptr, 0};
     letters[used] = '\0';
 
     // Each run parses from the start, and getopt_long tells nothing itself.

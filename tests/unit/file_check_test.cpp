@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -75,16 +75,32 @@ run_result check(const std::string& data, std::vector<std::string> options = {})
     return run(system, options);
 }
 
-// The lines of the output about the file (its name first): the findings,
-// the count and the sum; the row of figures is left out.
+// The lines of the output, each without its LF: the findings, the count
+// and the sum; the row of figures (its heading and the row) is left out.
+// A last line without an LF is marked so.
 std::vector<std::string> about_the_file(const std::string& output)
 {
     std::vector<std::string> lines;
-    std::istringstream text(output);
-    for (std::string line; std::getline(text, line);)
-        if (line.rfind("data:", 0) == 0)
-            lines.push_back(line);
+    size_t at = 0;
+    for (size_t end; (end = output.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(output.substr(at, end - at));
+    if (at < output.size())
+        lines.push_back(output.substr(at) + " (no LF)");
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].rfind("lines  first half", 0) == 0) {
+            lines.erase(lines.begin() + static_cast<long>(i),
+                lines.begin() + static_cast<long>(std::min(i + 2, lines.size())));
+            break;
+        }
     return lines;
+}
+
+std::string repeat_text(const std::string& text, size_t count)
+{
+    std::string all;
+    for (size_t i = 0; i < count; ++i)
+        all += text;
+    return all;
 }
 
 const std::string hundred = repeat('y', 99) + "\n";
@@ -227,6 +243,90 @@ TEST(check_data_file, names_by_line_what_tazbel_cuts_hides_or_never_prints)
         {"nothing but CRs and marks after a mark",
             block("a\n\x1A\r\n\x1A\x1A", '\r') + "\x1A\n\r\n",
             {"data: 1 line as tazbel reads it", "data: " + fine}, 0},
+        // Of 1000 candidates 242 and 652 are printed by no seed: here the
+        // second piece of line 241 (600 bytes: 499, then 101 and the LF)
+        // and line 651, one candidate cut short by a NUL after "line 651".
+        {"a piece and a line cut by a NUL, unprinted",
+            numbered_lines(240) + repeat('x', 600) + "\n" + numbered_lines(409, "\n", 242)
+                + std::string("line 651\0 nul\n", 14) + numbered_lines(348, "\n", 652),
+            {"data:241: no seed prints piece 2 of its 2",
+                "data:241: 600 bytes: read in 2 pieces, each a line of its own to tazbel" + at_most,
+                "data:651: no seed prints this line",
+                "data:651: a NUL byte, byte 9 of the line, ends what tazbel prints of it",
+                "data: 1000 lines as tazbel reads them",
+                "data: 2 lines no seed prints, 1 line read in pieces, 1 line cut short by a NUL"},
+            1},
+        // Candidate 652 ends a run of plain lines, line 653 is empty.
+        {"the last of a run of lines unprinted",
+            numbered_lines(652) + "\n" + numbered_lines(347, "\n", 654),
+            {"data:242: no seed prints this line", "data:652: no seed prints this line",
+                "data:653: empty: tazbel prints an empty line for it",
+                "data: 1000 lines as tazbel reads them",
+                "data: 2 lines no seed prints, 1 empty line"},
+            1},
+        // Each finding is told in the order of the lines.
+        {"an empty line before a line in pieces", "\n" + repeat('x', 600) + "\n",
+            {"data:1: empty: tazbel prints an empty line for it",
+                "data:2: 600 bytes: read in 2 pieces, each a line of its own to tazbel" + at_most,
+                "data: 3 lines as tazbel reads them", "data: 1 line read in pieces, 1 empty line"},
+            1},
+        // Line 3's candidate "b" goes on with "c" in the next block.
+        {"an empty line before a mark", block("a\n\nb" + mark + "hid\n", '\r') + "c\n",
+            {"data:2: empty: tazbel prints an empty line for it",
+                "data:3: " + hides
+                    + "the text after it on this line is never read; the next block's text goes "
+                      "on with the line the mark cuts",
+                "data: 3 lines as tazbel reads them",
+                "data: 1 empty line, 1 stretch of text never read"},
+            1},
+        // Blocks A and B each end their text with a mark on a line of the
+        // candidate "aabb"; block C, a mark first, ends it and hides
+        // "hid", an LF and "den" to its end, in line 4, which "rest" in
+        // block D ends: candidates "aabb" (line 1) and "rest" (line 4).
+        {"marks in four blocks in a row",
+            block("aa" + mark + "hidA\n", '\r') + block("bb" + mark + "hidB\n", '\r')
+                + block(mark + "hid\nden", 'z') + "rest\n",
+            {"data:1: " + hides
+                    + "the text after it on this line is never read; the next block's text goes "
+                      "on with the line the mark cuts",
+                "data:2: " + hides + "the text after it on this line is never read",
+                "data:3: " + hides
+                    + "the text after it, to line 4, is never read; the rest of line 4, in the "
+                      "next block, is read as a line of its own",
+                "data: 2 lines as tazbel reads them", "data: 3 stretches of text never read"},
+            1},
+        // Blocks of 64-byte lines, the lines counted without decoding; an
+        // empty line first in block 2 (line 9, after 8 lines), and in
+        // block 3 an empty line first in each 64-byte chunk (lines 18 to
+        // 32, with lines of 62 bytes between): 33 lines.
+        {"empty lines first in a block and in each chunk",
+            repeat_text(repeat('x', 63) + "\n", 8) + "\n" + repeat('y', 62) + "\n"
+                + repeat_text(repeat('y', 63) + "\n", 7)
+                + repeat_text("\n" + repeat('z', 62) + "\n", 8),
+            {"data:9: empty: tazbel prints an empty line for it",
+                "data:18: empty: tazbel prints an empty line for it",
+                "data:20: empty: tazbel prints an empty line for it",
+                "data:22: empty: tazbel prints an empty line for it",
+                "data:24: empty: tazbel prints an empty line for it",
+                "data:26: empty: tazbel prints an empty line for it",
+                "data:28: empty: tazbel prints an empty line for it",
+                "data:30: empty: tazbel prints an empty line for it",
+                "data:32: empty: tazbel prints an empty line for it",
+                "data: 33 lines as tazbel reads them", "data: 9 empty lines"},
+            1},
+        // Block 1: an LF at byte 63, the end of a chunk, then CR LF, an
+        // empty line 2, then 6 lines of 63 bytes and one of 61 (line 9).
+        // Block 2: 7 lines (LFs at bytes 64 to 448), then 62 bytes and a
+        // CR, the last byte of its chunk and block, and 538 in the next:
+        // line 17 of 600 bytes.
+        {"CRs at the ends of chunks and blocks",
+            repeat('x', 63) + "\n\r\n" + repeat_text(repeat('y', 63) + "\n", 6) + repeat('z', 61)
+                + "\n" + repeat('b', 64) + "\n" + repeat_text(repeat('b', 63) + "\n", 6)
+                + repeat('c', 62) + "\r" + repeat('v', 538) + "\n",
+            {"data:2: empty: tazbel prints an empty line for it",
+                "data:17: 600 bytes: read in 2 pieces, each a line of its own to tazbel" + at_most,
+                "data: 18 lines as tazbel reads them", "data: 1 line read in pieces, 1 empty line"},
+            1},
     };
     for (const auto& c : cases) {
         run_result result = check(c.data);

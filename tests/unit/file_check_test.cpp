@@ -397,6 +397,90 @@ TEST(check_data_file, tells_the_lines_a_window_before_the_last_read)
             "data:16-20: empty: tazbel prints an empty line for each"}));
 }
 
+// A read error after the first block: with a window of 5, lines 1 to 10
+// and the empty line 11 lie a window before candidate 16, line 16, and are
+// told; lines 12 to 16 wait, and the candidate in progress on line 17 is
+// lost.  Then, a file of no lines leaves no seed's line.
+TEST(check_data_file, tells_what_it_found_before_a_read_error)
+{
+    const std::string data
+        = repeat_text("a\n", 10) + "\n" + repeat_text("a\n", 5) + repeat('b', 481) + "c\n";
+    memory_platform system(data);
+    system.fail_at = block_size;
+    quiet_tool tool(system);
+    progress_line progress(system, tool);
+    output out(progress, line_ends::as_written);
+    static uint64_t printed[seed_count];
+    check_summary summary;
+    EXPECT_EQ(check_data_file(progress, tool, "data", true, out, printed, summary, 5), trouble);
+    ASSERT_TRUE(out.flush());
+    EXPECT_EQ(system.output,
+        "data:1-10: no seed prints these lines\n"
+        "data:11: no seed prints this line\n"
+        "data:11: empty: tazbel prints an empty line for it\n"
+        "data: incomplete: a read error stopped the check at line 17\n");
+    EXPECT_EQ(system.errors, "tazbel-chances: data: " + std::string(strerror(EIO)) + "\n");
+    EXPECT_EQ(summary.found[unprinted_lines], 11u);
+    EXPECT_EQ(summary.found[empty_lines], 1u);
+    EXPECT_EQ(summary.stopped_at, 17u);
+
+    memory_platform empty("");
+    quiet_tool empty_tool(empty);
+    progress_line empty_progress(empty, empty_tool);
+    output empty_out(empty_progress, line_ends::as_written);
+    std::fill(printed, printed + seed_count, 7);
+    EXPECT_EQ(
+        check_data_file(empty_progress, empty_tool, "data", true, empty_out, printed, summary), 0);
+    EXPECT_EQ(std::count(printed, printed + seed_count, 0), seed_count);
+    EXPECT_EQ(summary.candidates, 0u);
+    EXPECT_FALSE(summary.anything());
+}
+
+// On a terminal, a clock of a second a look: read by read() and in place,
+// 3 MiB show as 1, 2 and 3 of 3 MiB read, and the line is cleared at the
+// end.
+TEST(check_data_file, shows_how_far_it_has_read_on_a_terminal)
+{
+    class terminal_tool final : public tool_system {
+    public:
+        explicit terminal_tool(platform& system)
+            : system(system)
+        {
+        }
+        bool open_standard_input() override { return system.open_data("-"); }
+        uint64_t size_of(const char*) override { return size_t{3} << 20; }
+        bool error_is_terminal() override { return true; }
+        bool output_is_terminal() override { return false; }
+        uint64_t milliseconds() override { return now += 1000; }
+
+    private:
+        platform& system;
+        uint64_t now = 0;
+    };
+    const std::string data = repeat_text(repeat('x', 63) + "\n", (size_t{3} << 20) / 64);
+    for (size_t window : {size_t{0}, size_t{1} << 20}) {
+        memory_platform system(data);
+        system.window = window;
+        terminal_tool tool(system);
+        progress_line progress(system, tool);
+        output out(progress, line_ends::as_written);
+        static uint64_t printed[seed_count];
+        check_summary summary;
+        EXPECT_EQ(check_data_file(progress, tool, "data", false, out, printed, summary), 0);
+        const std::string& shown = system.errors;
+        for (const char* step : {"1 of 3", "2 of 3", "3 of 3"})
+            EXPECT_NE(shown.find(std::string("\rtazbel-chances: ") + step + " MiB read, about "),
+                std::string::npos)
+                << step << ", windows of " << window << ": " << shown;
+        const size_t last_line = shown.rfind('\r', shown.size() - 2);
+        ASSERT_NE(last_line, std::string::npos) << shown;
+        EXPECT_EQ(
+            shown.substr(last_line), "\r" + std::string(shown.size() - last_line - 2, ' ') + "\r")
+            << "windows of " << window << ": " << shown;
+        EXPECT_EQ(summary.candidates, data.size() / 64);
+    }
+}
+
 TEST(check_data_file, fails_on_a_file_it_cannot_read_through)
 {
     memory_platform missing;
@@ -581,6 +665,37 @@ void expect_the_same_reading(
                               << ", the line read's "
                               << (at < expected.first.size() ? expected.first[at] : "none");
             }
+        }
+}
+
+// What the reading hands on, counted by hand: each line by its number and
+// its candidates, and the passages after marks, in the order of the file.
+TEST(file_reading, hands_on_each_line_as_counted_by_hand)
+{
+    struct {
+        const char* name;
+        std::string data;
+        std::vector<std::string> events;
+    } cases[] = {
+        // A mark on line 2 hides two LFs and no text: "b" is on line 4,
+        // and "c" at the end, without an LF, on line 6.
+        {"lines a mark hides without text", block("a\n" + mark + "\n\n", '\r') + "b\n\nc",
+            {"plain 1 candidate 1", "plain 4 candidate 2",
+                "line 5 from 3 candidates 1 bytes 0 nul 0 empty", "plain 6 candidate 4"}},
+        // The candidate "aabb" of line 1 ends at the mark first in block
+        // C: the passage of block A is told after it starts, those of
+        // blocks B (line 2) and C (lines 3 and 4) after it ends.
+        {"marks in four blocks in a row",
+            block("aa" + mark + "hidA\n", '\r') + block("bb" + mark + "hidB\n", '\r')
+                + block(mark + "hid\nden", 'z') + "rest\n",
+            {"unread 1 to 1", "plain 1 candidate 1", "unread 2 to 2", "unread 3 to 4",
+                "plain 4 candidate 2"}},
+    };
+    for (const auto& c : cases)
+        for (const kernel_set* kernels : tazbel::testing::every_kernel_set()) {
+            const auto read = fast_reading(c.data, size_t(-1), size_t(-1), *kernels, 0);
+            EXPECT_TRUE(read.second) << c.name;
+            EXPECT_EQ(read.first, c.events) << c.name << ", " << kernels->name;
         }
 }
 

@@ -270,12 +270,11 @@ TEST(check_data_file, names_by_line_what_tazbel_cuts_hides_or_never_prints)
                 "data:2: 600 bytes: read in 2 pieces, each a line of its own to tazbel" + at_most,
                 "data: 3 lines as tazbel reads them", "data: 1 line read in pieces, 1 empty line"},
             1},
-        // Line 3's candidate "b" goes on with "c" in the next block.
-        {"an empty line before a mark", block("a\n\nb" + mark + "hid\n", '\r') + "c\n",
+        // The mark's passage is told as the next block begins, after the
+        // empty line 2; "c" is on line 4, after the LF the mark hides.
+        {"an empty line before a mark", block("a\n\n" + mark + "hid\n", '\r') + "c\n",
             {"data:2: empty: tazbel prints an empty line for it",
-                "data:3: " + hides
-                    + "the text after it on this line is never read; the next block's text goes "
-                      "on with the line the mark cuts",
+                "data:3: " + hides + "the text after it on this line is never read",
                 "data: 3 lines as tazbel reads them",
                 "data: 1 empty line, 1 stretch of text never read"},
             1},
@@ -434,6 +433,25 @@ TEST(check_data_file, tells_what_it_found_before_a_read_error)
     EXPECT_EQ(std::count(printed, printed + seed_count, 0), seed_count);
     EXPECT_EQ(summary.candidates, 0u);
     EXPECT_FALSE(summary.anything());
+}
+
+// The seeds' lines are read to their end and no further: past it stands the
+// last candidate again, which a read past the end would take for one more
+// seed printing the empty last line.
+TEST(check_data_file, reads_the_seeds_lines_to_their_end_alone)
+{
+    static uint64_t room[seed_count + 1];
+    auto& printed = reinterpret_cast<uint64_t(&)[seed_count]>(room);
+    room[seed_count] = 2;
+    memory_platform system("a\n\n");
+    quiet_tool tool(system);
+    progress_line progress(system, tool);
+    output out(progress, line_ends::as_written);
+    check_summary summary;
+    EXPECT_EQ(check_data_file(progress, tool, "data", true, out, printed, summary), 0);
+    ASSERT_TRUE(out.flush());
+    EXPECT_EQ(system.output, "data:2: empty: tazbel prints an empty line for it\n");
+    EXPECT_EQ(printed[seed_count - 1], 2u);
 }
 
 // On a terminal, a clock of a second a look: read by read() and in place,

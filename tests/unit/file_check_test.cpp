@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -75,16 +75,32 @@ run_result check(const std::string& data, std::vector<std::string> options = {})
     return run(system, options);
 }
 
-// The lines of the output about the file (its name first): the findings,
-// the count and the sum; the row of figures is left out.
+// The lines of the output, each without its LF: the findings, the count
+// and the sum; the row of figures (its heading and the row) is left out.
+// A last line without an LF is marked so.
 std::vector<std::string> about_the_file(const std::string& output)
 {
     std::vector<std::string> lines;
-    std::istringstream text(output);
-    for (std::string line; std::getline(text, line);)
-        if (line.rfind("data:", 0) == 0)
-            lines.push_back(line);
+    size_t at = 0;
+    for (size_t end; (end = output.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(output.substr(at, end - at));
+    if (at < output.size())
+        lines.push_back(output.substr(at) + " (no LF)");
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].rfind("lines  first half", 0) == 0) {
+            lines.erase(lines.begin() + static_cast<long>(i),
+                lines.begin() + static_cast<long>(std::min(i + 2, lines.size())));
+            break;
+        }
     return lines;
+}
+
+std::string repeat_text(const std::string& text, size_t count)
+{
+    std::string all;
+    for (size_t i = 0; i < count; ++i)
+        all += text;
+    return all;
 }
 
 const std::string hundred = repeat('y', 99) + "\n";
@@ -227,6 +243,89 @@ TEST(check_data_file, names_by_line_what_tazbel_cuts_hides_or_never_prints)
         {"nothing but CRs and marks after a mark",
             block("a\n\x1A\r\n\x1A\x1A", '\r') + "\x1A\n\r\n",
             {"data: 1 line as tazbel reads it", "data: " + fine}, 0},
+        // Of 1000 candidates 242 and 652 are printed by no seed: here the
+        // second piece of line 241 (600 bytes: 499, then 101 and the LF)
+        // and line 651, one candidate cut short by a NUL after "line 651".
+        {"a piece and a line cut by a NUL, unprinted",
+            numbered_lines(240) + repeat('x', 600) + "\n" + numbered_lines(409, "\n", 242)
+                + std::string("line 651\0 nul\n", 14) + numbered_lines(348, "\n", 652),
+            {"data:241: no seed prints piece 2 of its 2",
+                "data:241: 600 bytes: read in 2 pieces, each a line of its own to tazbel" + at_most,
+                "data:651: no seed prints this line",
+                "data:651: a NUL byte, byte 9 of the line, ends what tazbel prints of it",
+                "data: 1000 lines as tazbel reads them",
+                "data: 2 lines no seed prints, 1 line read in pieces, 1 line cut short by a NUL"},
+            1},
+        // Candidate 652 ends a run of plain lines, line 653 is empty.
+        {"the last of a run of lines unprinted",
+            numbered_lines(652) + "\n" + numbered_lines(347, "\n", 654),
+            {"data:242: no seed prints this line", "data:652: no seed prints this line",
+                "data:653: empty: tazbel prints an empty line for it",
+                "data: 1000 lines as tazbel reads them",
+                "data: 2 lines no seed prints, 1 empty line"},
+            1},
+        // Each finding is told in the order of the lines.
+        {"an empty line before a line in pieces", "\n" + repeat('x', 600) + "\n",
+            {"data:1: empty: tazbel prints an empty line for it",
+                "data:2: 600 bytes: read in 2 pieces, each a line of its own to tazbel" + at_most,
+                "data: 3 lines as tazbel reads them", "data: 1 line read in pieces, 1 empty line"},
+            1},
+        // The mark's passage is told as the next block begins, after the
+        // empty line 2; "c" is on line 4, after the LF the mark hides.
+        {"an empty line before a mark", block("a\n\n" + mark + "hid\n", '\r') + "c\n",
+            {"data:2: empty: tazbel prints an empty line for it",
+                "data:3: " + hides + "the text after it on this line is never read",
+                "data: 3 lines as tazbel reads them",
+                "data: 1 empty line, 1 stretch of text never read"},
+            1},
+        // Blocks A and B each end their text with a mark on a line of the
+        // candidate "aabb"; block C, a mark first, ends it and hides
+        // "hid", an LF and "den" to its end, in line 4, which "rest" in
+        // block D ends: candidates "aabb" (line 1) and "rest" (line 4).
+        {"marks in four blocks in a row",
+            block("aa" + mark + "hidA\n", '\r') + block("bb" + mark + "hidB\n", '\r')
+                + block(mark + "hid\nden", 'z') + "rest\n",
+            {"data:1: " + hides
+                    + "the text after it on this line is never read; the next block's text goes "
+                      "on with the line the mark cuts",
+                "data:2: " + hides + "the text after it on this line is never read",
+                "data:3: " + hides
+                    + "the text after it, to line 4, is never read; the rest of line 4, in the "
+                      "next block, is read as a line of its own",
+                "data: 2 lines as tazbel reads them", "data: 3 stretches of text never read"},
+            1},
+        // Blocks of 64-byte lines, the lines counted without decoding; an
+        // empty line first in block 2 (line 9, after 8 lines), and in
+        // block 3 an empty line first in each 64-byte chunk (lines 18 to
+        // 32, with lines of 62 bytes between): 33 lines.
+        {"empty lines first in a block and in each chunk",
+            repeat_text(repeat('x', 63) + "\n", 8) + "\n" + repeat('y', 62) + "\n"
+                + repeat_text(repeat('y', 63) + "\n", 7)
+                + repeat_text("\n" + repeat('z', 62) + "\n", 8),
+            {"data:9: empty: tazbel prints an empty line for it",
+                "data:18: empty: tazbel prints an empty line for it",
+                "data:20: empty: tazbel prints an empty line for it",
+                "data:22: empty: tazbel prints an empty line for it",
+                "data:24: empty: tazbel prints an empty line for it",
+                "data:26: empty: tazbel prints an empty line for it",
+                "data:28: empty: tazbel prints an empty line for it",
+                "data:30: empty: tazbel prints an empty line for it",
+                "data:32: empty: tazbel prints an empty line for it",
+                "data: 33 lines as tazbel reads them", "data: 9 empty lines"},
+            1},
+        // Block 1: an LF at byte 63, the end of a chunk, then CR LF, an
+        // empty line 2, then 6 lines of 63 bytes and one of 61 (line 9).
+        // Block 2: 7 lines (LFs at bytes 64 to 448), then 62 bytes and a
+        // CR, the last byte of its chunk and block, and 538 in the next:
+        // line 17 of 600 bytes.
+        {"CRs at the ends of chunks and blocks",
+            repeat('x', 63) + "\n\r\n" + repeat_text(repeat('y', 63) + "\n", 6) + repeat('z', 61)
+                + "\n" + repeat('b', 64) + "\n" + repeat_text(repeat('b', 63) + "\n", 6)
+                + repeat('c', 62) + "\r" + repeat('v', 538) + "\n",
+            {"data:2: empty: tazbel prints an empty line for it",
+                "data:17: 600 bytes: read in 2 pieces, each a line of its own to tazbel" + at_most,
+                "data: 18 lines as tazbel reads them", "data: 1 line read in pieces, 1 empty line"},
+            1},
     };
     for (const auto& c : cases) {
         run_result result = check(c.data);
@@ -295,6 +394,109 @@ TEST(check_data_file, tells_the_lines_a_window_before_the_last_read)
         (std::vector<std::string>{"data:1-15: no seed prints these lines",
             "data:1-15: empty: tazbel prints an empty line for each",
             "data:16-20: empty: tazbel prints an empty line for each"}));
+}
+
+// A read error after the first block: with a window of 5, lines 1 to 10
+// and the empty line 11 lie a window before candidate 16, line 16, and are
+// told; lines 12 to 16 wait, and the candidate in progress on line 17 is
+// lost.  Then, a file of no lines leaves no seed's line.
+TEST(check_data_file, tells_what_it_found_before_a_read_error)
+{
+    const std::string data
+        = repeat_text("a\n", 10) + "\n" + repeat_text("a\n", 5) + repeat('b', 481) + "c\n";
+    memory_platform system(data);
+    system.fail_at = block_size;
+    quiet_tool tool(system);
+    progress_line progress(system, tool);
+    output out(progress, line_ends::as_written);
+    static uint64_t printed[seed_count];
+    check_summary summary;
+    EXPECT_EQ(check_data_file(progress, tool, "data", true, out, printed, summary, 5), trouble);
+    ASSERT_TRUE(out.flush());
+    EXPECT_EQ(system.output,
+        "data:1-10: no seed prints these lines\n"
+        "data:11: no seed prints this line\n"
+        "data:11: empty: tazbel prints an empty line for it\n"
+        "data: incomplete: a read error stopped the check at line 17\n");
+    EXPECT_EQ(system.errors, "tazbel-chances: data: " + std::string(strerror(EIO)) + "\n");
+    EXPECT_EQ(summary.found[unprinted_lines], 11u);
+    EXPECT_EQ(summary.found[empty_lines], 1u);
+    EXPECT_EQ(summary.stopped_at, 17u);
+
+    memory_platform empty("");
+    quiet_tool empty_tool(empty);
+    progress_line empty_progress(empty, empty_tool);
+    output empty_out(empty_progress, line_ends::as_written);
+    std::fill(printed, printed + seed_count, 7);
+    EXPECT_EQ(
+        check_data_file(empty_progress, empty_tool, "data", true, empty_out, printed, summary), 0);
+    EXPECT_EQ(std::count(printed, printed + seed_count, 0), seed_count);
+    EXPECT_EQ(summary.candidates, 0u);
+    EXPECT_FALSE(summary.anything());
+}
+
+// The seeds' lines are read to their end and no further: past it stands the
+// last candidate again, which a read past the end would take for one more
+// seed printing the empty last line.
+TEST(check_data_file, reads_the_seeds_lines_to_their_end_alone)
+{
+    static uint64_t room[seed_count + 1];
+    auto& printed = reinterpret_cast<uint64_t(&)[seed_count]>(room);
+    room[seed_count] = 2;
+    memory_platform system("a\n\n");
+    quiet_tool tool(system);
+    progress_line progress(system, tool);
+    output out(progress, line_ends::as_written);
+    check_summary summary;
+    EXPECT_EQ(check_data_file(progress, tool, "data", true, out, printed, summary), 0);
+    ASSERT_TRUE(out.flush());
+    EXPECT_EQ(system.output, "data:2: empty: tazbel prints an empty line for it\n");
+    EXPECT_EQ(printed[seed_count - 1], 2u);
+}
+
+// On a terminal, a clock of a second a look: read by read() and in place,
+// 3 MiB show as 1, 2 and 3 of 3 MiB read, and the line is cleared at the
+// end.
+TEST(check_data_file, shows_how_far_it_has_read_on_a_terminal)
+{
+    class terminal_tool final : public tool_system {
+    public:
+        explicit terminal_tool(platform& system)
+            : system(system)
+        {
+        }
+        bool open_standard_input() override { return system.open_data("-"); }
+        uint64_t size_of(const char*) override { return size_t{3} << 20; }
+        bool error_is_terminal() override { return true; }
+        bool output_is_terminal() override { return false; }
+        uint64_t milliseconds() override { return now += 1000; }
+
+    private:
+        platform& system;
+        uint64_t now = 0;
+    };
+    const std::string data = repeat_text(repeat('x', 63) + "\n", (size_t{3} << 20) / 64);
+    for (size_t window : {size_t{0}, size_t{1} << 20}) {
+        memory_platform system(data);
+        system.window = window;
+        terminal_tool tool(system);
+        progress_line progress(system, tool);
+        output out(progress, line_ends::as_written);
+        static uint64_t printed[seed_count];
+        check_summary summary;
+        EXPECT_EQ(check_data_file(progress, tool, "data", false, out, printed, summary), 0);
+        const std::string& shown = system.errors;
+        for (const char* step : {"1 of 3", "2 of 3", "3 of 3"})
+            EXPECT_NE(shown.find(std::string("\rtazbel-chances: ") + step + " MiB read, about "),
+                std::string::npos)
+                << step << ", windows of " << window << ": " << shown;
+        const size_t last_line = shown.rfind('\r', shown.size() - 2);
+        ASSERT_NE(last_line, std::string::npos) << shown;
+        EXPECT_EQ(
+            shown.substr(last_line), "\r" + std::string(shown.size() - last_line - 2, ' ') + "\r")
+            << "windows of " << window << ": " << shown;
+        EXPECT_EQ(summary.candidates, data.size() / 64);
+    }
 }
 
 TEST(check_data_file, fails_on_a_file_it_cannot_read_through)
@@ -481,6 +683,37 @@ void expect_the_same_reading(
                               << ", the line read's "
                               << (at < expected.first.size() ? expected.first[at] : "none");
             }
+        }
+}
+
+// What the reading hands on, counted by hand: each line by its number and
+// its candidates, and the passages after marks, in the order of the file.
+TEST(file_reading, hands_on_each_line_as_counted_by_hand)
+{
+    struct {
+        const char* name;
+        std::string data;
+        std::vector<std::string> events;
+    } cases[] = {
+        // A mark on line 2 hides two LFs and no text: "b" is on line 4,
+        // and "c" at the end, without an LF, on line 6.
+        {"lines a mark hides without text", block("a\n" + mark + "\n\n", '\r') + "b\n\nc",
+            {"plain 1 candidate 1", "plain 4 candidate 2",
+                "line 5 from 3 candidates 1 bytes 0 nul 0 empty", "plain 6 candidate 4"}},
+        // The candidate "aabb" of line 1 ends at the mark first in block
+        // C: the passage of block A is told after it starts, those of
+        // blocks B (line 2) and C (lines 3 and 4) after it ends.
+        {"marks in four blocks in a row",
+            block("aa" + mark + "hidA\n", '\r') + block("bb" + mark + "hidB\n", '\r')
+                + block(mark + "hid\nden", 'z') + "rest\n",
+            {"unread 1 to 1", "plain 1 candidate 1", "unread 2 to 2", "unread 3 to 4",
+                "plain 4 candidate 2"}},
+    };
+    for (const auto& c : cases)
+        for (const kernel_set* kernels : tazbel::testing::every_kernel_set()) {
+            const auto read = fast_reading(c.data, size_t(-1), size_t(-1), *kernels, 0);
+            EXPECT_TRUE(read.second) << c.name;
+            EXPECT_EQ(read.first, c.events) << c.name << ", " << kernels->name;
         }
 }
 

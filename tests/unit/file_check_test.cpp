@@ -423,6 +423,23 @@ TEST(check_data_file, tells_what_it_found_before_a_read_error)
     EXPECT_EQ(summary.found[empty_lines], 1u);
     EXPECT_EQ(summary.stopped_at, 17u);
 
+    // Lines 1 to 15 one run of plain lines, going on into the window of
+    // candidate 15: lines 1 to 10 lie a window before it, and are told.
+    memory_platform run_system(repeat_text("a\n", 15) + repeat('b', 482) + "c\n");
+    run_system.fail_at = block_size;
+    quiet_tool run_tool(run_system);
+    progress_line run_progress(run_system, run_tool);
+    output run_out(run_progress, line_ends::as_written);
+    check_summary run_summary;
+    EXPECT_EQ(
+        check_data_file(run_progress, run_tool, "data", true, run_out, printed, run_summary, 5),
+        trouble);
+    ASSERT_TRUE(run_out.flush());
+    EXPECT_EQ(run_system.output,
+        "data:1-10: no seed prints these lines\n"
+        "data: incomplete: a read error stopped the check at line 16\n");
+    EXPECT_EQ(run_summary.found[unprinted_lines], 10u);
+
     memory_platform empty("");
     quiet_tool empty_tool(empty);
     progress_line empty_progress(empty, empty_tool);

@@ -98,11 +98,25 @@ void findings::wait(const waiting& w)
     // printed by no seed: they are told now.
     const uint64_t* none_printed = nullptr;
     while (!queue.empty()) {
-        const waiting& front = queue.front();
+        waiting& front = queue.front();
         if (front.what != waiting::passage
             && front.account.first_candidate + front.account.candidates - 1 + window
-                > candidates_seen)
+                > candidates_seen) {
+            // A run's plain lines are a candidate each: those a window
+            // before the last are told, the rest wait, so that a run that
+            // goes on into the window leaves out none of them.
+            if (front.what == waiting::plain
+                && front.account.first_candidate + window <= candidates_seen) {
+                const uint64_t told = candidates_seen - window - front.account.first_candidate + 1;
+                waiting first_lines = front;
+                first_lines.account.candidates = told;
+                tell(first_lines, none_printed, none_printed);
+                front.account.line += told;
+                front.account.first_candidate += told;
+                front.account.candidates -= told;
+            }
             break;
+        }
         tell(front, none_printed, none_printed);
         queue.pop_front();
     }

@@ -290,16 +290,19 @@ TEST(progress_line, tells_long_work_by_its_clock)
             shown("102 of 1000 lines listed, about 6 s left")
                 + cleared("102 of 1000 lines listed, about 6 s left")},
         // A shorter line covers the longer one's last byte with a space;
-        // once shown, the line is told to the end, and past it (a file
-        // that grew) with no time left.
+        // once shown, the line is told to the end.
         {"the end", 100, "lines listed", 1, 0,
-            {{advance, 2000, 10}, {advance, 2500, 50}, {advance, 2800, 90}, {advance, 3100, 150},
-                {stop, 3100}},
+            {{advance, 2000, 10}, {advance, 2500, 50}, {advance, 2800, 90}, {stop, 2800}},
             shown("10 of 100 lines listed, about 18 s left")
                 + shown("50 of 100 lines listed, about 3 s left") + " "
                 + shown("90 of 100 lines listed, about 1 s left")
-                + shown("150 of 100 lines listed, about 0 s left")
-                + cleared("150 of 100 lines listed, about 0 s left")},
+                + cleared("90 of 100 lines listed, about 1 s left")},
+        // And past it, a file that grew, with no time left.
+        {"past the whole", 900, "lines listed", 1, 0,
+            {{advance, 500, 300}, {advance, 800, 1000}, {stop, 800}},
+            shown("300 of 900 lines listed, about 1 s left")
+                + shown("1000 of 900 lines listed, about 0 s left")
+                + cleared("1000 of 900 lines listed, about 0 s left")},
         // Work that ends within half a second of the first look is not
         // told: 499 ms left; 500 ms are.
         {"499 ms left", 3, "lines listed", 1, 0, {{advance, 998, 2}, {stop, 998}}, ""},

@@ -137,8 +137,10 @@ TEST(report_error_about, keeps_the_most_of_a_quoted_name_that_fits)
     // The line's 1024 bytes, its LF among them: 16 + 2 + 1 for the name
     // and the reason's, 940 for the reason leave 65 for the name, which
     // is shorter.  Each part of a shortened name is quoted alone, the
-    // opening quote of the head written as '\''.
-    const std::string name = "'" + std::string(1000, 'm') + "z";
+    // name's own quote as '\''.  The name lies after other words, as in
+    // argv: only its own bytes are read.
+    const std::string words = std::string(1100, '\x01') + '\0' + "'" + std::string(1000, 'm') + "z";
+    const char* name = words.c_str() + 1101;
     struct {
         size_t reason, kept;
     } cases[] = {
@@ -149,7 +151,7 @@ TEST(report_error_about, keeps_the_most_of_a_quoted_name_that_fits)
     for (const auto& c : cases) {
         const std::string reason(c.reason, 'r');
         memory_platform system;
-        report_error_about(system, name.c_str(), false, reason.c_str());
+        report_error_about(system, name, false, reason.c_str());
         const std::string subject
             = "''\\''" + std::string(c.kept, 'm') + "'...'" + std::string(c.kept, 'm') + "z'";
         const std::string line = "tazbel-chances: " + subject + ": " + reason + "\n";
@@ -324,7 +326,7 @@ TEST(progress_line, tells_long_work_by_its_clock)
         // terminal; nothing after stop.
         {"output on the terminal", 100, "lines listed", 1, 0,
             {{advance, 1000, 10}, {output}, {advance, 1500, 20}, {error}, {stop},
-                {advance, 3000, 90}},
+                {advance, 3000, 30}},
             shown("10 of 100 lines listed, about 9 s left")
                 + cleared("10 of 100 lines listed, about 9 s left")
                 + shown("20 of 100 lines listed, about 6 s left")

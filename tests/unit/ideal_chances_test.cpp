@@ -145,6 +145,19 @@ TEST(chances, of_the_longest_files_keep_their_digits)
     EXPECT_EQ(in_decimal(printed(1, 1), 3).digits, 1000u);
     EXPECT_EQ(in_decimal(printed(1, 1), 3).exponent, 0);
     EXPECT_LT(in_decimal(first_half(most_lines), 4).exponent, -6000000);
+    // The chance 1 as it starts, 1 * 2^0, and the chance 0.
+    EXPECT_EQ(in_decimal(chance{}, 3).digits, 1000u);
+    EXPECT_EQ(in_decimal(chance{}, 3).exponent, 0);
+    EXPECT_EQ(in_decimal(printed(1, 2), 3).digits, 0u);
+    EXPECT_EQ(in_decimal(printed(1, 2), 3).exponent, 0);
+}
+
+TEST(chances, multiply_and_divide_with_their_exponents)
+{
+    const chance quarter{0.5L, -1}, three_sixteenths{0.75L, -2};
+    EXPECT_EQ((quarter * three_sixteenths).value(), 0.046875L);
+    EXPECT_EQ((quarter / three_sixteenths).value(), 4.0L / 3);
+    EXPECT_EQ((quarter / quarter).value(), 1.0L);
 }
 
 } // namespace
@@ -156,7 +169,9 @@ namespace {
 TEST(in_fixed_decimals, rounds_the_double_as_printf_does)
 {
     const long double values[] = {0.0L, 1.0L, 0.5L, 1.0L / 32, 3.0L / 32, 0.49995L, 0.00005L,
-        0.4962L, 2.0L / 3, 0.99995L, 0.000049999L};
+        0.4962L, 2.0L / 3, 0.99995L, 0.000049999L,
+        // 1562.5 rounds down to even, 0.15 at a 64-bit shift to 0.
+        5.0L / 32, 1.0L / 65536};
     for (long double value : values) {
         chance c;
         int shift = 0;

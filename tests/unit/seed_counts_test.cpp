@@ -31,6 +31,9 @@ TEST(count_seeds, adds_up_the_printed_lines)
         {"the middle line of an odd count is in the second half", 5,
             [](uint32_t seed) { return 1 + seed % 5; },
             {13108 + 13107, 13108, 13107, 0, {1, 13108}, {2, 13107}}},
+        {"the last line printed by one seed", 2,
+            [](uint32_t seed) { return seed == seed_count - 1 ? 2 : 1; },
+            {65535, 65535, 1, 0, {1, 65535}, {2, 1}}},
         {"line 1000 of 1000000 and no other", 1000000, [](uint32_t) { return 1000; },
             {65536, 0, 0, 999999, {1000, 65536}, {1, 0}}},
     };
@@ -57,6 +60,11 @@ TEST(seeds_by_line, tells_the_seeds_of_each_line_in_turn)
     const uint32_t expected[] = {0, 3, 0, 0, 7, 0, 0, 0, seed_count - 10, 0, 0};
     for (uint64_t line = 1; line <= 11; ++line)
         EXPECT_EQ(seeds.seeds_of(line), expected[line - 1]) << "line " << line;
+    // Lines skipped are passed over.
+    seeds_by_line skipping(printed);
+    EXPECT_EQ(skipping.seeds_of(5), 7u);
+    EXPECT_EQ(skipping.seeds_of(9), seed_count - 10);
+    EXPECT_EQ(skipping.seeds_of(12), 0u);
 }
 
 TEST(count_seeds, of_a_file_of_a_thousand_lines)

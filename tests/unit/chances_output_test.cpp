@@ -132,6 +132,26 @@ TEST(report_error_about, shortens_a_long_name_in_its_middle_to_keep_the_reason)
     }
 }
 
+// A run of continuation bytes longer than a character's is no character:
+// it is cut at most three bytes before the half kept, and so keeps a head.
+TEST(report_error_about, cuts_a_run_of_stray_continuation_bytes_where_it_stands)
+{
+    const std::string name = "x" + std::string(2000, '\x80') + "y";
+    memory_platform system;
+    report_error_about(system, name.c_str(), false, "why");
+    auto stray = [](size_t count) {
+        std::string text;
+        for (size_t i = 0; i < count; ++i)
+            text += "\\200";
+        return text;
+    };
+    // Of the 2002 bytes, 248 are kept: the head is cut three bytes before
+    // byte 124, after "x" and 120 of them, the tail three bytes before the
+    // last 124, and holds 126 of them and "y"; 1023 bytes in all.
+    EXPECT_EQ(system.errors,
+        "tazbel-chances: 'x'$'" + stray(120) + "'...''$'" + stray(126) + "''y': why\n");
+}
+
 TEST(report_error_about, keeps_the_most_of_a_quoted_name_that_fits)
 {
     // The line's 1024 bytes, its LF among them: 16 + 2 + 1 for the name

@@ -190,10 +190,12 @@ void quote(quoted_text& to, const unsigned char* text, size_t length, bool quote
 }
 
 // Where text[0, length) may be cut before `at` without splitting a UTF-8
-// sequence.
+// sequence.  A lead byte has at most three continuation bytes after it: a
+// longer run of them is no character, and is cut where it stands, or a
+// name of such bytes would keep nothing of its head.
 size_t boundary_at_or_before(const unsigned char* text, size_t at)
 {
-    while (at > 0 && (text[at] & 0xC0) == 0x80)
+    for (int back = 0; back < 3 && at > 0 && (text[at] & 0xC0) == 0x80; ++back)
         --at;
     return at;
 }

@@ -423,22 +423,36 @@ TEST(check_data_file, tells_what_it_found_before_a_read_error)
     EXPECT_EQ(summary.found[empty_lines], 1u);
     EXPECT_EQ(summary.stopped_at, 17u);
 
-    // Lines 1 to 15 one run of plain lines, going on into the window of
-    // candidate 15: lines 1 to 10 lie a window before it, and are told.
-    memory_platform run_system(repeat_text("a\n", 15) + repeat('b', 482) + "c\n");
-    run_system.fail_at = block_size;
-    quiet_tool run_tool(run_system);
-    progress_line run_progress(run_system, run_tool);
-    output run_out(run_progress, line_ends::as_written);
-    check_summary run_summary;
-    EXPECT_EQ(
-        check_data_file(run_progress, run_tool, "data", true, run_out, printed, run_summary, 5),
-        trouble);
-    ASSERT_TRUE(run_out.flush());
-    EXPECT_EQ(run_system.output,
-        "data:1-10: no seed prints these lines\n"
-        "data: incomplete: a read error stopped the check at line 16\n");
-    EXPECT_EQ(run_summary.found[unprinted_lines], 10u);
+    // A run of plain lines going on into the window of its last candidate,
+    // the last before the error: those a window before it are told.
+    struct {
+        size_t lines;
+        const char* told;
+        uint64_t unprinted;
+    } runs[] = {
+        {15, "data:1-10: no seed prints these lines\n", 10},
+        {6, "data:1: no seed prints this line\n", 1},
+        {5, "", 0},
+    };
+    for (const auto& r : runs) {
+        const std::string text = repeat_text("a\n", r.lines);
+        // Line r.lines + 1 holds 400 bytes and CRs in block 0: no candidate.
+        memory_platform run_system(
+            text + repeat('b', 400) + repeat('\r', block_size - 400 - text.size()) + "c\n");
+        run_system.fail_at = block_size;
+        quiet_tool run_tool(run_system);
+        progress_line run_progress(run_system, run_tool);
+        output run_out(run_progress, line_ends::as_written);
+        check_summary run_summary;
+        EXPECT_EQ(
+            check_data_file(run_progress, run_tool, "data", true, run_out, printed, run_summary, 5),
+            trouble);
+        ASSERT_TRUE(run_out.flush());
+        const std::string stopped = "data: incomplete: a read error stopped the check at line "
+            + std::to_string(r.lines + 1) + "\n";
+        EXPECT_EQ(run_system.output, *r.told != '\0' ? r.told + stopped : "") << r.lines;
+        EXPECT_EQ(run_summary.found[unprinted_lines], r.unprinted) << r.lines;
+    }
 
     memory_platform empty("");
     quiet_tool empty_tool(empty);

@@ -1,6 +1,6 @@
 /* SPDX-License-Identifier: MIT */
 /* Preloaded into a program under test to make its own calls of read,
- * write and mmap fail, or do less, by their number.  TAZBEL_TEST_FAULTS
+ * write, mmap, poll and lseek fail, or do less, by their number.  TAZBEL_TEST_FAULTS
  * lists the faults, separated by commas; each names the call, its number
  * among the calls of that function (the first is 1), and what it does
  * instead:
@@ -9,7 +9,9 @@
  *                       EPIPE, EBADF, ENOMEM or ENODEV
  *     write 1 zero      returns 0, having written nothing
  *     write 3 short 2   moves at most 2 bytes
- *     mmap 1 ENOMEM     (mmap only fails)
+ *     mmap 1 ENOMEM     (mmap, poll and lseek only fail)
+ *     poll 1 EINTR
+ *     lseek 1 EIO
  *
  * and, after any of them, "every n": that call and every n-th one after it
  * ("write 1 EINTR every 2": the first, third, fifth... write).
@@ -22,6 +24,7 @@
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
+#include <poll.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -30,9 +33,9 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-enum call { read_call, write_call, mmap_call, call_kinds };
+enum call { read_call, write_call, mmap_call, poll_call, lseek_call, call_kinds };
 
-static const char* const call_names[call_kinds] = {"read", "write", "mmap"};
+static const char* const call_names[call_kinds] = {"read", "write", "mmap", "poll", "lseek"};
 
 static const struct {
     const char* name;
@@ -67,18 +70,25 @@ static unsigned long calls_made[call_kinds];
 
 typedef void* (*mapper)(void*, size_t, int, int, int, off_t);
 
-/* The name the C library's header gives mmap, as the program calls it
- * (and as this file defines it): a 32-bit glibc program built with 64-bit
- * offsets calls mmap64. */
+typedef off_t (*seeker)(int, off_t, int);
+typedef int (*poller)(struct pollfd*, nfds_t, int);
+
+/* The names the C library's header gives mmap and lseek, as the program
+ * calls them (and as this file defines them): a 32-bit glibc program built
+ * with 64-bit offsets calls mmap64 and lseek64. */
 #if defined(__USE_FILE_OFFSET64) && !defined(__LP64__)
 static const char mmap_name[] = "mmap64";
+static const char lseek_name[] = "lseek64";
 #else
 static const char mmap_name[] = "mmap";
+static const char lseek_name[] = "lseek";
 #endif
 
 static ssize_t (*real_read)(int, void*, size_t);
 static ssize_t (*real_write)(int, const void*, size_t);
 static mapper real_mmap;
+static poller real_poll;
+static seeker real_lseek;
 
 static void resolve(void)
 {
@@ -88,6 +98,10 @@ static void resolve(void)
         real_write = (ssize_t(*)(int, const void*, size_t))dlsym(RTLD_NEXT, "write");
     if (!real_mmap)
         real_mmap = (mapper)dlsym(RTLD_NEXT, mmap_name);
+    if (!real_poll)
+        real_poll = (poller)dlsym(RTLD_NEXT, "poll");
+    if (!real_lseek)
+        real_lseek = (seeker)dlsym(RTLD_NEXT, lseek_name);
 }
 
 /* To the error stream, past the faults and the count. */
@@ -126,7 +140,8 @@ static int read_fault(char* text, struct fault* fault)
         return 0;
     const char* rest = text + used;
     fault->error = 0;
-    if (fault->call == mmap_call && (strcmp(effect, "zero") == 0 || strcmp(effect, "short") == 0))
+    if (fault->call != read_call && fault->call != write_call
+        && (strcmp(effect, "zero") == 0 || strcmp(effect, "short") == 0))
         return 0;
     if (strcmp(effect, "zero") == 0) {
         fault->most = 0;
@@ -225,4 +240,30 @@ void* mmap(void* address, size_t length, int protection, int flags, int descript
     if (!before_call(mmap_call, &length, &answer))
         return MAP_FAILED;
     return real_mmap(address, length, protection, flags, descriptor, offset);
+}
+
+int poll(struct pollfd* descriptors, nfds_t count, int timeout)
+{
+    size_t unused = 0;
+    ssize_t answer;
+    if (!before_call(poll_call, &unused, &answer))
+        return (int)answer;
+    return real_poll(descriptors, count, timeout);
+}
+
+/* The fortified C library's poll, which a program built with
+ * _FORTIFY_SOURCE calls where it knows the size of the descriptors. */
+int __poll_chk(struct pollfd* descriptors, nfds_t count, int timeout, size_t size)
+{
+    (void)size;
+    return poll(descriptors, count, timeout);
+}
+
+off_t lseek(int descriptor, off_t offset, int whence)
+{
+    size_t unused = 0;
+    ssize_t answer;
+    if (!before_call(lseek_call, &unused, &answer))
+        return (off_t)answer;
+    return real_lseek(descriptor, offset, whence);
 }

@@ -1,6 +1,6 @@
 /* SPDX-License-Identifier: MIT */
-/* Preloaded into a program under test to make its own calls of read,
- * write, mmap, poll and lseek fail, or do less, by their number.  TAZBEL_TEST_FAULTS
+/* Preloaded into a program under test to make its own calls of open,
+ * read, write, mmap, poll and lseek fail, or do less, by their number.  TAZBEL_TEST_FAULTS
  * lists the faults, separated by commas; each names the call, its number
  * among the calls of that function (the first is 1), and what it does
  * instead:
@@ -9,7 +9,7 @@
  *                       EPIPE, EBADF, ENOMEM or ENODEV
  *     write 1 zero      returns 0, having written nothing
  *     write 3 short 2   moves at most 2 bytes
- *     mmap 1 ENOMEM     (mmap, poll and lseek only fail)
+ *     mmap 1 ENOMEM     (open, mmap, poll and lseek only fail)
  *     poll 1 EINTR
  *     lseek 1 EIO
  *
@@ -22,9 +22,13 @@
  * program ends, so that no test passes on a fault that did not happen; a
  * list that cannot be read ends the program at once, with status 125. */
 #define _GNU_SOURCE
+/* The fortified headers define open inline; this file defines it. */
+#undef _FORTIFY_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <stdarg.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -33,9 +37,10 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-enum call { read_call, write_call, mmap_call, poll_call, lseek_call, call_kinds };
+enum call { open_call, read_call, write_call, mmap_call, poll_call, lseek_call, call_kinds };
 
-static const char* const call_names[call_kinds] = {"read", "write", "mmap", "poll", "lseek"};
+static const char* const call_names[call_kinds]
+    = {"open", "read", "write", "mmap", "poll", "lseek"};
 
 static const struct {
     const char* name;
@@ -70,20 +75,24 @@ static unsigned long calls_made[call_kinds];
 
 typedef void* (*mapper)(void*, size_t, int, int, int, off_t);
 
+typedef int (*opener)(const char*, int, ...);
 typedef off_t (*seeker)(int, off_t, int);
 typedef int (*poller)(struct pollfd*, nfds_t, int);
 
-/* The names the C library's header gives mmap and lseek, as the program
- * calls them (and as this file defines them): a 32-bit glibc program built
- * with 64-bit offsets calls mmap64 and lseek64. */
+/* The names the C library's header gives open, mmap and lseek, as the
+ * program calls them (and as this file defines them): a 32-bit glibc
+ * program built with 64-bit offsets calls open64, mmap64 and lseek64. */
 #if defined(__USE_FILE_OFFSET64) && !defined(__LP64__)
+static const char open_name[] = "open64";
 static const char mmap_name[] = "mmap64";
 static const char lseek_name[] = "lseek64";
 #else
+static const char open_name[] = "open";
 static const char mmap_name[] = "mmap";
 static const char lseek_name[] = "lseek";
 #endif
 
+static opener real_open;
 static ssize_t (*real_read)(int, void*, size_t);
 static ssize_t (*real_write)(int, const void*, size_t);
 static mapper real_mmap;
@@ -92,6 +101,8 @@ static seeker real_lseek;
 
 static void resolve(void)
 {
+    if (!real_open)
+        real_open = (opener)dlsym(RTLD_NEXT, open_name);
     if (!real_read)
         real_read = (ssize_t(*)(int, void*, size_t))dlsym(RTLD_NEXT, "read");
     if (!real_write)
@@ -133,7 +144,7 @@ static int read_fault(char* text, struct fault* fault)
     if (sscanf(text, " %15s %lu %15s %n", call, &fault->number, effect, &used) != 3
         || fault->number == 0)
         return 0;
-    for (fault->call = read_call; fault->call < call_kinds; ++fault->call)
+    for (fault->call = open_call; fault->call < call_kinds; ++fault->call)
         if (strcmp(call, call_names[fault->call]) == 0)
             break;
     if (fault->call == call_kinds)
@@ -215,6 +226,22 @@ static int before_call(enum call call, size_t* count, ssize_t* answer)
             *count = fault->most;
     }
     return 1;
+}
+
+int open(const char* name, int flags, ...)
+{
+    mode_t mode = 0;
+    if (flags & (O_CREAT | O_TMPFILE)) {
+        va_list rest;
+        va_start(rest, flags);
+        mode = va_arg(rest, mode_t);
+        va_end(rest);
+    }
+    size_t unused = 0;
+    ssize_t answer;
+    if (!before_call(open_call, &unused, &answer))
+        return (int)answer;
+    return real_open(name, flags, mode);
 }
 
 ssize_t read(int descriptor, void* buffer, size_t count)

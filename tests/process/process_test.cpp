@@ -131,8 +131,8 @@ TEST_F(process, a_write_error_is_reported)
     EXPECT_EQ(result.status, 1);
 }
 
-// The system's answers to the program's own reads and writes, and to its
-// waits for room to write, faulted by their number
+// The system's answers to the program's own opening, reads and writes, and
+// to its waits for room to write, faulted by their number
 // (tests/process/inject_faults.c).  The file fits one read: the first call
 // reads it, the second meets its end.  The line is written in one
 // call, a diagnostic in the next.
@@ -151,6 +151,7 @@ TEST_F(process, the_system_calls_fail_or_fall_short)
         int status;
     } cases[] = {
         // A signal's handler interrupts a call before it moves a byte.
+        {"open 1 EINTR", chosen, "", 0},
         {"read 1 EINTR", chosen, "", 0},
         {"read 1 short 1000, read 2 EINTR", chosen, "", 0},
         {"read 1 short 1, read 2 short 511, read 3 short 513", chosen, "", 0},

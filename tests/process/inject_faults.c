@@ -244,6 +244,18 @@ int open(const char* name, int flags, ...)
     return real_open(name, flags, mode);
 }
 
+/* The fortified C library's open, which a program built with
+ * _FORTIFY_SOURCE calls where it cannot tell that the flags need no mode. */
+int __open_2(const char* name, int flags)
+{
+    return open(name, flags);
+}
+
+int __open64_2(const char* name, int flags)
+{
+    return open(name, flags);
+}
+
 ssize_t read(int descriptor, void* buffer, size_t count)
 {
     ssize_t answer;

@@ -279,37 +279,58 @@ TEST_F(posix_platform_test, maps_windows_past_4_gib)
 }
 
 // The platform alone, asked for windows by the test: what each take is
-// handed, and whether it touches the bytes (a window whose pages are never
-// touched takes no page fault).
+// handed, and which of its bytes it touches (a page never touched takes no
+// fault).
+enum class touching { nothing, first_byte, every_byte };
+
 class recording_work final : public in_place_work {
 public:
+    explicit recording_work(touching touches = touching::every_byte)
+        : touches(touches)
+    {
+        // No allocation while the platform counts the faults of a window.
+        sizes.reserve(4);
+        places.reserve(4);
+    }
+
     bool take(const unsigned char* bytes, size_t size) override
     {
+        places.push_back(bytes);
+        sizes.push_back(size);
         if (during) {
             std::function<void()> run = std::move(during);
             during = nullptr;
             run();
         }
-        sizes.push_back(size);
-        if (touches) {
-            unsigned sum = 0;
+        unsigned sum = 0;
+        if (touches == touching::first_byte && size > 0)
+            sum = bytes[0];
+        if (touches == touching::every_byte) {
             for (size_t i = 0; i < size; ++i)
                 sum += bytes[i];
-            touched = sum;
             if (sizes.size() == 1)
                 first.assign(reinterpret_cast<const char*>(bytes), std::min<size_t>(size, 16));
         }
+        touched = sum;
         return true;
     }
     void undo() override { ++undos; }
 
+    touching touches;
     std::function<void()> during; // in the first take, before a byte is read
-    bool touches = true;
     std::vector<size_t> sizes; // of every take, again after an undo too
+    std::vector<const unsigned char*> places; // where each take lay
     std::string first; // the first bytes of the first take
     int undos = 0;
     volatile unsigned touched = 0;
 };
+
+// Whether the page at place is mapped still.
+bool is_mapped(const void* place)
+{
+    unsigned char resident;
+    return mincore(const_cast<void*>(place), 1, &resident) == 0;
+}
 
 // All that read_data gives from here on: a byte, then 4096 at a time.
 std::string read_rest(posix_platform& system)
@@ -341,43 +362,86 @@ bool is_open(int descriptor)
 }
 
 // Once judged_after bytes were taken in place, a file whose windows took a
-// fault each 80 KiB or less is read from there on: a window just mapped and
+// fault each 80 KiB or less is read from there on: a window mapped and
 // touched faults at least once, one never touched does not.  Read on, the
-// file ends at the size it had when opened, though it grew after.
-TEST_F(posix_platform_test, reads_on_where_the_windows_took_faults)
+// file ends at the size it had when opened, though it grew after; every
+// window taken is unmapped.
+TEST_F(posix_platform_test, reads_on_where_the_windows_took_a_fault_each_80_kib_or_less)
 {
     const std::string& data = files(0);
+    const size_t never = 3; // windows taken in place, of more
     struct {
         uint64_t judged_after;
-        bool touches;
-        bool reads_on;
+        touching touches; // the first window; after it, nothing but for every_byte
+        size_t reads_on_after;
     } cases[] = {
-        {1, true, true},
-        {window, true, true},
-        {window + 1, true, false},
-        {1, false, false},
-        {0, true, false},
+        {1, touching::every_byte, 1},
+        {window, touching::every_byte, 1},
+        {window + 1, touching::every_byte, 2},
+        // One fault in 64 KiB.
+        {1, touching::first_byte, 1},
+        // One fault in 128 KiB.
+        {2 * window, touching::first_byte, never},
+        {1, touching::nothing, never},
+        {0, touching::every_byte, never},
     };
     for (const auto& t : cases) {
         write_file(file, data);
         posix_platform system({window, 1, t.judged_after});
         ASSERT_TRUE(system.open_data(file.c_str()));
         std::ofstream(file, std::ios::binary | std::ios::app) << "grown\n";
-        recording_work work;
-        work.touches = t.touches;
-        ASSERT_EQ(system.read_in_place(work), in_place_result::taken) << t.judged_after;
-        recording_work second;
-        second.touches = t.touches;
-        in_place_result result = system.read_in_place(second);
-        if (t.reads_on) {
-            EXPECT_EQ(result, in_place_result::unavailable) << t.judged_after;
-            EXPECT_EQ(system.read_in_place(second), in_place_result::unavailable);
-            EXPECT_EQ(read_rest(system), data.substr(window)) << t.judged_after;
-        } else {
-            EXPECT_EQ(result, in_place_result::taken) << t.judged_after << " " << t.touches;
-            EXPECT_EQ(second.sizes, std::vector<size_t>{window});
+        size_t taken = 0;
+        for (; taken < never; ++taken) {
+            recording_work work(
+                taken == 0 || t.touches == touching::every_byte ? t.touches : touching::nothing);
+            in_place_result result = system.read_in_place(work);
+            if (result != in_place_result::taken) {
+                EXPECT_EQ(result, in_place_result::unavailable);
+                EXPECT_TRUE(work.sizes.empty());
+                break;
+            }
+            EXPECT_EQ(work.sizes, std::vector<size_t>{window});
+            EXPECT_FALSE(is_mapped(work.places[0])) << taken;
+        }
+        EXPECT_EQ(taken, t.reads_on_after)
+            << "judged after " << t.judged_after << ", touching " << static_cast<int>(t.touches);
+        if (taken < never) {
+            recording_work work;
+            EXPECT_EQ(system.read_in_place(work), in_place_result::unavailable);
+            EXPECT_EQ(read_rest(system), data.substr(taken * window)) << t.judged_after;
         }
     }
+}
+
+// A fault while a window is taken, where the file still goes on (here a
+// fault of another mapping; a disk's read error faults so too): the take
+// is undone and the window left to read_data.
+TEST_F(posix_platform_test, a_fault_where_the_file_goes_on_leaves_the_window_to_reading)
+{
+    const std::string& data = files(0);
+    write_file(file, data);
+    const std::string other = folder + "/other.dat";
+    write_file(other, data.substr(0, window));
+    int descriptor = open(other.c_str(), O_RDONLY);
+    void* elsewhere = mmap(nullptr, window, PROT_READ, MAP_SHARED, descriptor, 0);
+    ASSERT_NE(elsewhere, MAP_FAILED);
+    ASSERT_EQ(truncate(other.c_str(), 0), 0);
+    posix_platform system(small_windows);
+    ASSERT_TRUE(system.open_data(file.c_str()));
+    recording_work first;
+    ASSERT_EQ(system.read_in_place(first), in_place_result::taken);
+    recording_work work;
+    work.during = [&work, elsewhere] {
+        work.touched = *static_cast<volatile const unsigned char*>(elsewhere);
+    };
+    EXPECT_EQ(system.read_in_place(work), in_place_result::unavailable);
+    EXPECT_EQ(work.undos, 1);
+    EXPECT_EQ(work.sizes, std::vector<size_t>{window});
+    EXPECT_FALSE(is_mapped(work.places[0]));
+    EXPECT_EQ(read_rest(system), data.substr(window));
+    munmap(elsewhere, window);
+    close(descriptor);
+    unlink(other.c_str());
 }
 
 // A file cut while a window is taken: inside its last page (no fault, NULs
@@ -409,6 +473,7 @@ TEST_F(posix_platform_test, a_window_is_taken_again_to_where_the_file_now_ends)
         work.during = [&] { ASSERT_EQ(truncate(file.c_str(), static_cast<off_t>(t.to)), 0); };
         EXPECT_EQ(system.read_in_place(work), in_place_result::ended) << t.to;
         EXPECT_EQ(work.sizes, t.sizes) << t.to;
+        EXPECT_FALSE(is_mapped(work.places[0])) << t.to;
         EXPECT_EQ(work.undos, 1) << t.to;
         EXPECT_EQ(system.read_in_place(work), in_place_result::ended) << t.to;
         EXPECT_EQ(work.sizes.size(), t.sizes.size()) << t.to;

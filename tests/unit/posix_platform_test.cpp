@@ -14,6 +14,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -561,9 +562,11 @@ TEST_F(posix_platform_test, each_opening_closes_the_descriptor_before_it)
     EXPECT_FALSE(system.open_data(folder.c_str()));
     EXPECT_STREQ(system.error_text(), strerror(EISDIR));
     EXPECT_FALSE(is_open(next.first));
+    // The folder's descriptor, given again to another file, stays that file's.
     int other = open("/dev/null", O_RDONLY);
     ASSERT_TRUE(system.open_data(file.c_str()));
-    EXPECT_TRUE(is_open(other));
+    struct stat status;
+    EXPECT_TRUE(fstat(other, &status) == 0 && S_ISCHR(status.st_mode));
     unsigned char bytes[4];
     EXPECT_EQ(system.read_data(bytes, sizeof bytes), 2);
     close(other);

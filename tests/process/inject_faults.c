@@ -1,6 +1,6 @@
 /* SPDX-License-Identifier: MIT */
-/* Preloaded into a program under test to make its own calls of read,
- * write and mmap fail, or do less, by their number.  TAZBEL_TEST_FAULTS
+/* Preloaded into a program under test to make its own calls of open,
+ * read, write, mmap, poll and lseek fail, or do less, by their number.  TAZBEL_TEST_FAULTS
  * lists the faults, separated by commas; each names the call, its number
  * among the calls of that function (the first is 1), and what it does
  * instead:
@@ -9,7 +9,9 @@
  *                       EPIPE, EBADF, ENOMEM or ENODEV
  *     write 1 zero      returns 0, having written nothing
  *     write 3 short 2   moves at most 2 bytes
- *     mmap 1 ENOMEM     (mmap only fails)
+ *     mmap 1 ENOMEM     (open, mmap, poll and lseek only fail)
+ *     poll 1 EINTR
+ *     lseek 1 EIO
  *
  * and, after any of them, "every n": that call and every n-th one after it
  * ("write 1 EINTR every 2": the first, third, fifth... write).
@@ -20,8 +22,13 @@
  * program ends, so that no test passes on a fault that did not happen; a
  * list that cannot be read ends the program at once, with status 125. */
 #define _GNU_SOURCE
+/* The fortified headers define open inline; this file defines it. */
+#undef _FORTIFY_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdarg.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -30,9 +37,10 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-enum call { read_call, write_call, mmap_call, call_kinds };
+enum call { open_call, read_call, write_call, mmap_call, poll_call, lseek_call, call_kinds };
 
-static const char* const call_names[call_kinds] = {"read", "write", "mmap"};
+static const char* const call_names[call_kinds]
+    = {"open", "read", "write", "mmap", "poll", "lseek"};
 
 static const struct {
     const char* name;
@@ -67,27 +75,44 @@ static unsigned long calls_made[call_kinds];
 
 typedef void* (*mapper)(void*, size_t, int, int, int, off_t);
 
-/* The name the C library's header gives mmap, as the program calls it
- * (and as this file defines it): a 32-bit glibc program built with 64-bit
- * offsets calls mmap64. */
+typedef int (*opener)(const char*, int, ...);
+typedef off_t (*seeker)(int, off_t, int);
+typedef int (*poller)(struct pollfd*, nfds_t, int);
+
+/* The names the C library's header gives open, mmap and lseek, as the
+ * program calls them (and as this file defines them): a 32-bit glibc
+ * program built with 64-bit offsets calls open64, mmap64 and lseek64. */
 #if defined(__USE_FILE_OFFSET64) && !defined(__LP64__)
+static const char open_name[] = "open64";
 static const char mmap_name[] = "mmap64";
+static const char lseek_name[] = "lseek64";
 #else
+static const char open_name[] = "open";
 static const char mmap_name[] = "mmap";
+static const char lseek_name[] = "lseek";
 #endif
 
+static opener real_open;
 static ssize_t (*real_read)(int, void*, size_t);
 static ssize_t (*real_write)(int, const void*, size_t);
 static mapper real_mmap;
+static poller real_poll;
+static seeker real_lseek;
 
 static void resolve(void)
 {
+    if (!real_open)
+        real_open = (opener)dlsym(RTLD_NEXT, open_name);
     if (!real_read)
         real_read = (ssize_t(*)(int, void*, size_t))dlsym(RTLD_NEXT, "read");
     if (!real_write)
         real_write = (ssize_t(*)(int, const void*, size_t))dlsym(RTLD_NEXT, "write");
     if (!real_mmap)
         real_mmap = (mapper)dlsym(RTLD_NEXT, mmap_name);
+    if (!real_poll)
+        real_poll = (poller)dlsym(RTLD_NEXT, "poll");
+    if (!real_lseek)
+        real_lseek = (seeker)dlsym(RTLD_NEXT, lseek_name);
 }
 
 /* To the error stream, past the faults and the count. */
@@ -119,14 +144,15 @@ static int read_fault(char* text, struct fault* fault)
     if (sscanf(text, " %15s %lu %15s %n", call, &fault->number, effect, &used) != 3
         || fault->number == 0)
         return 0;
-    for (fault->call = read_call; fault->call < call_kinds; ++fault->call)
+    for (fault->call = open_call; fault->call < call_kinds; ++fault->call)
         if (strcmp(call, call_names[fault->call]) == 0)
             break;
     if (fault->call == call_kinds)
         return 0;
     const char* rest = text + used;
     fault->error = 0;
-    if (fault->call == mmap_call && (strcmp(effect, "zero") == 0 || strcmp(effect, "short") == 0))
+    if (fault->call != read_call && fault->call != write_call
+        && (strcmp(effect, "zero") == 0 || strcmp(effect, "short") == 0))
         return 0;
     if (strcmp(effect, "zero") == 0) {
         fault->most = 0;
@@ -202,6 +228,34 @@ static int before_call(enum call call, size_t* count, ssize_t* answer)
     return 1;
 }
 
+int open(const char* name, int flags, ...)
+{
+    mode_t mode = 0;
+    if (flags & (O_CREAT | O_TMPFILE)) {
+        va_list rest;
+        va_start(rest, flags);
+        mode = va_arg(rest, mode_t);
+        va_end(rest);
+    }
+    size_t unused = 0;
+    ssize_t answer;
+    if (!before_call(open_call, &unused, &answer))
+        return (int)answer;
+    return real_open(name, flags, mode);
+}
+
+/* The fortified C library's open, which a program built with
+ * _FORTIFY_SOURCE calls where it cannot tell that the flags need no mode. */
+int __open_2(const char* name, int flags)
+{
+    return open(name, flags);
+}
+
+int __open64_2(const char* name, int flags)
+{
+    return open(name, flags);
+}
+
 ssize_t read(int descriptor, void* buffer, size_t count)
 {
     ssize_t answer;
@@ -225,4 +279,30 @@ void* mmap(void* address, size_t length, int protection, int flags, int descript
     if (!before_call(mmap_call, &length, &answer))
         return MAP_FAILED;
     return real_mmap(address, length, protection, flags, descriptor, offset);
+}
+
+int poll(struct pollfd* descriptors, nfds_t count, int timeout)
+{
+    size_t unused = 0;
+    ssize_t answer;
+    if (!before_call(poll_call, &unused, &answer))
+        return (int)answer;
+    return real_poll(descriptors, count, timeout);
+}
+
+/* The fortified C library's poll, which a program built with
+ * _FORTIFY_SOURCE calls where it knows the size of the descriptors. */
+int __poll_chk(struct pollfd* descriptors, nfds_t count, int timeout, size_t size)
+{
+    (void)size;
+    return poll(descriptors, count, timeout);
+}
+
+off_t lseek(int descriptor, off_t offset, int whence)
+{
+    size_t unused = 0;
+    ssize_t answer;
+    if (!before_call(lseek_call, &unused, &answer))
+        return (off_t)answer;
+    return real_lseek(descriptor, offset, whence);
 }

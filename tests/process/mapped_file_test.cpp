@@ -69,6 +69,8 @@ TEST_F(process, a_large_regular_file_is_mapped_and_read_where_it_cannot_be)
         {"mmap 2 ENODEV", chosen, "", 0},
         {"mmap 3 ENOMEM, read 1 short 1000, read 2 EINTR", chosen, "", 0},
         {"mmap 2 ENOMEM, read 1 EIO", "", read_error, 1},
+        // Reading cannot go on from where the windows stopped.
+        {"mmap 2 ENOMEM, lseek 1 EIO", "", read_error, 1},
     };
     for (const auto& fault : cases) {
         launch how;

@@ -131,9 +131,10 @@ TEST_F(process, a_write_error_is_reported)
     EXPECT_EQ(result.status, 1);
 }
 
-// The system's answers to the program's own reads and writes, faulted by
-// their number (tests/process/inject_faults.c).  The file fits one read: the first
-// call reads it, the second meets its end.  The line is written in one
+// The system's answers to the program's own opening, reads and writes, and
+// to its waits for room to write, faulted by their number
+// (tests/process/inject_faults.c).  The file fits one read: the first call
+// reads it, the second meets its end.  The line is written in one
 // call, a diagnostic in the next.
 TEST_F(process, the_system_calls_fail_or_fall_short)
 {
@@ -150,6 +151,7 @@ TEST_F(process, the_system_calls_fail_or_fall_short)
         int status;
     } cases[] = {
         // A signal's handler interrupts a call before it moves a byte.
+        {"open 1 EINTR", chosen, "", 0},
         {"read 1 EINTR", chosen, "", 0},
         {"read 1 short 1000, read 2 EINTR", chosen, "", 0},
         {"read 1 short 1, read 2 short 511, read 3 short 513", chosen, "", 0},
@@ -160,8 +162,12 @@ TEST_F(process, the_system_calls_fail_or_fall_short)
         // has failed.
         {"read 1 short 4096, read 2 EAGAIN", "", diagnostic("tazbel.dat", EAGAIN), 1},
         {"write 1 EINTR", chosen, "", 0},
-        // A non-blocking standard output is waited for.
+        // A non-blocking standard output is waited for; a wait that a
+        // signal interrupts is made again, one that fails is the write's
+        // failure.
         {"write 1 EAGAIN", chosen, "", 0},
+        {"write 1 EAGAIN, poll 1 EINTR", chosen, "", 0},
+        {"write 1 EAGAIN, poll 1 ENOMEM", "", diagnostic("write error", EAGAIN), 1},
         {"write 1 short 3", chosen, "", 0},
         {"write 1 short 1, write 2 short 1, write 3 EINTR", chosen, "", 0},
         // A write of nothing is not made again: it would spin.

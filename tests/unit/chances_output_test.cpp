@@ -174,7 +174,8 @@ TEST(report_error_about, keeps_the_most_of_a_quoted_name_that_fits)
         report_error_about(system, name, false, reason.c_str());
         const std::string subject
             = "''\\''" + std::string(c.kept, 'm') + "'...'" + std::string(c.kept, 'm') + "z'";
-        const std::string line = "tazbel-chances: " + subject + ": " + reason + "\n";
+        std::string line = "tazbel-chances: " + subject;
+        line += ": " + reason + "\n";
         EXPECT_EQ(system.errors, line.size() <= 1024 ? line : line.substr(0, 1023) + "\n")
             << c.reason;
     }

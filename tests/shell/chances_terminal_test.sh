@@ -102,10 +102,13 @@ if status != 0 or lines != 200001:
     failures.append(f"-e, output on the terminal: status {status}, {lines} lines")
 
 # Work of a few milliseconds by the real clock is not told: a clock that
-# runs back or jumps would tell it.
-status, told, listing = run(["-e", "20000"], 1)
-if status != 0 or told != b"" or listing.count(b"\n") != 20001:
-    failures.append(f"-e 20000: status {status}, told {told[:200]!r}")
+# runs back or jumps would tell it.  The one look, after 4096 of the 5000
+# lines, tells only where the 904 left would take half a second: where the
+# 4096 took 2.2 s, which leaves room for a slow machine, a busy one, and
+# a build that traces or checks every call.
+status, told, listing = run(["-e", "5000"], 1)
+if status != 0 or told != b"" or listing.count(b"\n") != 5001:
+    failures.append(f"-e 5000: status {status}, told {told[:200]!r}")
 
 for failure in failures:
     print(failure)

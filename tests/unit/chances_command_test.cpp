@@ -138,6 +138,7 @@ const invocation invocations[] = {
     {{"--version"}, "tazbel-chances " TAZBEL_VERSION "\n", "", 0},
 
     {{"-x"}, "", refusal("'-x': no such option"), 2},
+    {{"--ideas"}, "", refusal("'--ideas': no such option"), 2},
     // An empty name is a prefix of every name.
     {{"--=x"}, "",
         refusal("'--=x': ambiguous: --every-line, --file, --quiet, --ideal, --force, --help, "

@@ -130,9 +130,11 @@ int refused(platform& system, int answer, char** words)
         char option[3] = {'-', static_cast<char>(optopt), '\0'};
         return usage_error(system, option, answer == ':' ? "needs an argument" : "no such option");
     }
-    if (answer == ':')
-        return usage_error(system, word, "needs an argument");
     const char* equals = strchr(word, '=');
+    // A word with '=' gives its argument: BSD's getopt_long (mingw-w64's
+    // too) answers ':' also for an option that takes none.
+    if (answer == ':' && equals == nullptr)
+        return usage_error(system, word, "needs an argument");
     const size_t length = equals ? static_cast<size_t>(equals - word) - 2 : strlen(word) - 2;
     char matches[128] = "ambiguous: ";
     size_t found = 0;

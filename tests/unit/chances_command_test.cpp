@@ -11,29 +11,14 @@
 #include <vector>
 
 #include "memory_platform.hpp"
+#include "quiet_tool.hpp"
 
 using namespace tazbel;
 using namespace tazbel::chances;
 using tazbel::testing::memory_platform;
+using tazbel::testing::quiet_tool;
 
 namespace {
-
-// A system that is no terminal, with a clock that stands still.
-class quiet_tool final : public tool_system {
-public:
-    explicit quiet_tool(platform& system)
-        : system(system)
-    {
-    }
-    bool open_standard_input() override { return system.open_data("-"); }
-    uint64_t size_of(const char*) override { return 0; }
-    bool error_is_terminal() override { return false; }
-    bool output_is_terminal() override { return false; }
-    uint64_t milliseconds() override { return 0; }
-
-private:
-    platform& system;
-};
 
 // What a run leaves on the stack is no zero: the command's own arrays must
 // end themselves (getopt_long reads its long options up to an entry of

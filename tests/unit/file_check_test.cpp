@@ -17,6 +17,7 @@
 #include "every_kernel_set.hpp"
 #include "file_reading.hpp"
 #include "memory_platform.hpp"
+#include "quiet_tool.hpp"
 #include "reference_model.hpp"
 #include "tazbel_chances.hpp"
 #include "test_text.hpp"
@@ -26,26 +27,10 @@ using namespace tazbel::chances;
 using tazbel::testing::block;
 using tazbel::testing::memory_platform;
 using tazbel::testing::numbered_lines;
+using tazbel::testing::quiet_tool;
 using tazbel::testing::repeat;
 
 namespace {
-
-// A system that is no terminal, whose standard input is the data.
-class quiet_tool final : public tool_system {
-public:
-    explicit quiet_tool(platform& system)
-        : system(system)
-    {
-    }
-    bool open_standard_input() override { return system.open_data("-"); }
-    uint64_t size_of(const char*) override { return 0; }
-    bool error_is_terminal() override { return false; }
-    bool output_is_terminal() override { return false; }
-    uint64_t milliseconds() override { return 0; }
-
-private:
-    platform& system;
-};
 
 struct run_result {
     std::string output;

@@ -29,11 +29,20 @@ pid_t getpid(void)
     return (pid_t)chosen("TAZBEL_TEST_PROCESS", 1);
 }
 
+/* Where a 32-bit system's time_t is 64 bits by choice (_TIME_BITS=64),
+ * the C library's call of that struct timespec is __clock_gettime64, and
+ * this definition takes its name: clock_gettime there fills the old one. */
+#if defined(__USE_TIME_BITS64) && defined(__TIMESIZE) && __TIMESIZE == 32
+#define REAL_CLOCK_GETTIME "__clock_gettime64"
+#else
+#define REAL_CLOCK_GETTIME "clock_gettime"
+#endif
+
 int clock_gettime(clockid_t clock, struct timespec* now)
 {
     static int (*real)(clockid_t, struct timespec*);
     if (!real)
-        real = (int (*)(clockid_t, struct timespec*))dlsym(RTLD_NEXT, "clock_gettime");
+        real = (int (*)(clockid_t, struct timespec*))dlsym(RTLD_NEXT, REAL_CLOCK_GETTIME);
     int result = real(clock, now);
     long long pace = chosen("TAZBEL_TEST_CLOCK_PACE", 1);
     if (result == 0 && clock == CLOCK_MONOTONIC && pace > 1) {
